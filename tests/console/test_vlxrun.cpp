@@ -71,7 +71,8 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;
     }
-    vlxtest::TempDir dir{"vlxrun"};
+    // where another user can reach it, for the tests that run as one
+    vlxtest::TempDir dir{"vlxrun", vlxtest::OtherUser::temp_root()};
     std::string src = dir / "report.pdf";
 };
 

@@ -178,6 +178,22 @@ proc_result run_program_failing_call(long nr, int err, const std::vector<std::st
     return r;
 }
 
+std::string OtherUser::temp_root()
+{
+    const std::string root = vlxtest::temp_root();
+    if (geteuid() != 0)
+        return root;
+    std::error_code ec;
+    for (std::filesystem::path p = std::filesystem::canonical(root, ec); !ec; p = p.parent_path()) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return "/tmp";
+        if (p == p.root_path())
+            return root;
+    }
+    return "/tmp";
+}
+
 OtherUser::OtherUser(const std::string& prog) : program(prog)
 {
     uid = geteuid();
@@ -188,7 +204,6 @@ OtherUser::OtherUser(const std::string& prog) : program(prog)
     }
     other = true;
     uid = gid = 65534;
-    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     std::string tmpl = "/tmp/vlxuserXXXXXX";
     if (!mkdtemp(tmpl.data())) {
         why = "no folder for the program's copy";
@@ -196,12 +211,21 @@ OtherUser::OtherUser(const std::string& prog) : program(prog)
     }
     folder_ = tmpl;
     program = folder_ + "/" + std::filesystem::path(prog).filename().string();
+    tmpdir = folder_ + "/tmp";
     std::error_code ec;
     std::filesystem::copy_file(prog, program, ec);
     if (ec || chmod(folder_.c_str(), 0755) != 0 || chmod(program.c_str(), 0755) != 0) {
         why = "cannot copy " + prog + " to " + program;
         return;
     }
+    if (mkdir(tmpdir.c_str(), 0700) != 0 || chown(tmpdir.c_str(), uid, gid) != 0) {
+        why = "cannot make " + tmpdir + " for nobody";
+        return;
+    }
+    const char* inherited = std::getenv("TMPDIR");
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+              "sh", "-c", "[ \"${TMPDIR-}\" != \"$1\" ] || export TMPDIR=\"$2\"; shift 2; exec \"$@\"",
+              "sh", inherited ? inherited : "", tmpdir};
     // through env: setpriv itself may still find a program in a private folder
     std::vector<std::string> argv = prefix;
     argv.insert(argv.end(), {"env", program, "--help"});

@@ -59,19 +59,22 @@ inline std::string temp_root()
     return dir && *dir ? dir : "/tmp";
 }
 
-// A fresh empty folder <temp_root()>/<prefix>XXXXXX; throws when none can be made.
-inline std::string new_temp_folder(const std::string& prefix)
+// A fresh empty folder <root>/<prefix>XXXXXX; throws when none can be made.
+inline std::string new_temp_folder(const std::string& prefix, const std::string& root = temp_root())
 {
-    std::string tmpl = temp_root() + "/" + prefix + "XXXXXX";
+    std::string tmpl = root + "/" + prefix + "XXXXXX";
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed for " + tmpl + ": " + std::strerror(errno));
     return tmpl;
 }
 
-// A fresh folder new_temp_folder(prefix), removed with all it holds at the end of the scope.
+// A fresh folder new_temp_folder(prefix, root), removed with all it holds at the end of the scope.
 class TempDir {
 public:
-    explicit TempDir(const std::string& prefix = "vlxtest") : path(new_temp_folder(prefix)) {}
+    explicit TempDir(const std::string& prefix = "vlxtest", const std::string& root = temp_root())
+        : path(new_temp_folder(prefix, root))
+    {
+    }
     ~TempDir()
     {
         std::error_code ec;

@@ -181,12 +181,17 @@ std::string lo_convert(const std::vector<std::string>& inputs, const std::string
 // program copied into a folder of its own that nobody can reach (the build may sit in a private
 // folder); ok is false, with why, when that user cannot run it: a test then fails, as skipping would
 // test nothing. Otherwise this process's own user, whom the bits stop already.
+// A run through prefix that inherits this process's TMPDIR gets tmpdir instead, a folder of that
+// user's (a private TMPDIR would refuse it); a TMPDIR the test gives is kept.
 class OtherUser {
 public:
     explicit OtherUser(const std::string& program = vlxrun_path());
     ~OtherUser();
     OtherUser(const OtherUser&) = delete;
     OtherUser& operator=(const OtherUser&) = delete;
+    // Where a test makes the files that user must reach: $TMPDIR, or /tmp when root runs the tests
+    // and others may not pass through $TMPDIR.
+    static std::string temp_root();
 
     bool ok = false;
     std::string why;
@@ -194,6 +199,7 @@ public:
     unsigned uid = 0, gid = 0;       // that user's ids
     std::vector<std::string> prefix; // the command that runs what follows as that user
     std::string program;             // the program, where that user can run it
+    std::string tmpdir;              // a temporary folder that user can write
 
 private:
     std::string folder_;

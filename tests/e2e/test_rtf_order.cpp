@@ -152,14 +152,27 @@ TEST_F(E2e, ProfileSettingsAndLaterOptionsOverride)
     w.add_page().text(72, 700, "First page text");
     w.add_page().text(72, 700, "Second page text");
     std::string src = save(w, "two.pdf");
-    spit(work / "p.vlx", "[Generic settings]\r\npages=1\r\nconvert graphics=0\r\n");
-    // a profile overrides the options before it
-    for (const auto& [opts, word] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"--pages=2", "--profile=p.vlx"}, "First"}, {{"--profile=p.vlx", "--pages=2"}, "Second"}}) {
-        Conversion c = convert(src, work / "p.doc", opts);
+    const std::string settings = "[Generic settings]\r\npages=1\r\nconvert graphics=0\r\n";
+    spit(work / "p.vlx", settings);
+    spit(work / "exact.vlx", settings + "mode=1\r\n");
+    spit(work / "flow.vlx", settings + "mode=2\r\n");
+    // a profile overrides the options before it, the layout among them
+    const struct {
+        std::vector<std::string> opts;
+        std::string word;
+        bool framed;
+    } rows[] = {
+        {{"--pages=2", "--profile=p.vlx"}, "First", false},  {{"--profile=p.vlx", "--pages=2"}, "Second", false},
+        {{"--mode=2", "--profile=exact.vlx"}, "First", true}, {{"--profile=exact.vlx", "--mode=2"}, "First", false},
+        {{"--mode=1", "--profile=flow.vlx"}, "First", false}, {{"--profile=flow.vlx", "--mode=1"}, "First", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.opts[0] + " " + r.opts[1]);
+        Conversion c = convert(src, work / "p.doc", r.opts);
         EXPECT_CONVERTED(c);
         EXPECT_EQ(c.run.out, "Graphics is OFF\n");
-        EXPECT_EQ(rtf_words(c.rtf), (std::vector<std::string>{word, "page", "text"}));
+        EXPECT_EQ(rtf_words(c.rtf), (std::vector<std::string>{r.word, "page", "text"}));
+        EXPECT_EQ(count_of(c.rtf, "\\posx") > 0, r.framed);
     }
 }
 

@@ -138,6 +138,12 @@ TEST_F(entry_test, QuickLaunchRunsNothingButAProfileNamingItsFiles)
          "Cannot open destination file", false},
         {write_file(path("stdout.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/stdout\n"),
          "Cannot open destination file", false},
+        {write_file(path("stdin.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/stdin\n"),
+         "Cannot open destination file", false},
+        {write_file(path("stderr.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/stderr\n"),
+         "Cannot open destination file", false},
+        {write_file(path("fd0.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/fd/0\n"),
+         "Cannot open destination file", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.profile);

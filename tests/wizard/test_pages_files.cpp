@@ -100,7 +100,8 @@ TEST_F(sel_file_test, DestinationIsRefusedOrNeedsConsentAndOutlivesACancel)
     answers = {1, 1, 1, 1, 1, 1}; // were it asked, the answer would destroy the file
     // standard output too: the wizard has no stream to hand the document on
     for (const std::string& dest : {dir, path("no/such/folder/out.doc"), ro, src, std::string("-"),
-                                    std::string("/dev/stdout")}) {
+                                    std::string("/dev/stdout"), std::string("/dev/stdin"), std::string("/dev/stderr"),
+                                    std::string("/dev/fd/0")}) {
         SCOPED_TRACE(dest);
         fill(src, dest);
         EXPECT_EQ(next_box().kind, box_kind::error);

@@ -78,6 +78,8 @@ TEST_F(settings_test, ArrivingByKeysTheCheckedModeHasTheFocus)
         EXPECT_EQ(rig->checked(rig->settings, 1332), *row.pages != '\0');
         EXPECT_EQ(rig->edit(rig->settings, 1003)->isEnabled(), *row.pages != '\0');
         EXPECT_EQ(QApplication::focusWidget(), mode);
+        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, 1403)->text().toStdString(),
+                  row.exact ? settings_page::EXACT_TEXT : settings_page::FLOWING_TEXT);
         press_key(row.arrow); // the keys act on the mode: the other one is chosen
         EXPECT_TRUE(rig->checked(rig->settings, row.exact ? 1330 : 1329));
         EXPECT_EQ(rig->ctl<QLabel>(rig->settings, 1403)->text().toStdString(),

@@ -258,7 +258,12 @@ TEST(RasterText, OnlyType3GlyphsReachThePicture)
     EXPECT_TRUE(t.dark(229, 170));
     EXPECT_EQ(t.px(437, 170)[0], 255);
     EXPECT_EQ(t.px(437, 170)[1], 0);
-    EXPECT_EQ(t.dark_in(625, 150, 916, 191), 0);
+    // the invisible ones are red: not a pixel of them, dark or not
+    int painted = 0;
+    for (int y = 150; y <= 191; ++y)
+        for (int x = 625; x <= 916; ++x)
+            painted += t.px(x, y)[0] != 255 || t.px(x, y)[1] != 255 || t.px(x, y)[2] != 255;
+    EXPECT_EQ(painted, 0);
     EXPECT_EQ(t.lines(), "208,416,1022,1025");
 }
 

@@ -126,6 +126,9 @@ TEST(DumpChar, Characters)
 {
     const std::pair<unsigned, const char*> rows[] = {
         {'\\', "\\\\"}, {'{', "\\{"}, {'}', "\\}"}, {11, "ff"}, {0x201D, "\""},
+        // the codes taken for digits and marks, and their neighbours
+        {14, "ffi"}, {15, ","}, {16, "-"}, {17, "."}, {18, "/"}, {19, "0"}, {20, "1"}, {21, "2"}, {22, "3"},
+        {23, "4"}, {24, "1"}, {25, "6"}, {26, "7"}, {27, "8"}, {28, "9"}, {29, "\x1D"},
         {0x7F, "\x7F"}, {0x80, "\\'80"}, {0xE9, "\\'e9"}, // no raw byte above 0x7F
         {0xFB00, "ff"}, {0xFB01, "fi"}, {0xFB02, "fl"}, {0xFB03, "ffi"}, {0xFB04, "ffl"},
         {0x03C6, "{\\expndtw-14{\\field{\\*\\fldinst SYMBOL 102 \\\\f Symbol }}}"},

@@ -76,6 +76,7 @@ void RasterOutputDev::startPage(int pageNum, GfxState* state, XRef* xref)
     SplashOutputDev::startPage(pageNum, state, xref);
     // Tiles, transparency groups and soft masks paint into other bitmaps: only this one holds rules.
     page_bitmap = getBitmap();
+    in_shading = false;
 }
 
 bool RasterOutputDev::beginType3Char(GfxState* state, double, double, double, double, CharCode code, const Unicode*, int)
@@ -105,8 +106,8 @@ void RasterOutputDev::eoFill(GfxState* state)
 void RasterOutputDev::fill_with(GfxState* state, bool eo)
 {
     pdf_uline_processor& proc = pdf_uline_processor::instance();
-    proc.single_subpath = state->getPath()->getNumSubpaths() == 1;
-    if (capture_fill(state, proc))
+    proc.single_subpath = !in_shading && state->getPath()->getNumSubpaths() == 1;
+    if (!in_shading && capture_fill(state, proc))
         return;
     if (eo)
         SplashOutputDev::eoFill(state);
@@ -124,6 +125,52 @@ void RasterOutputDev::stroke(GfxState* state)
         if (!capture_stroke(state, proc))
             SplashOutputDev::stroke(state);
     });
+}
+
+bool RasterOutputDev::useShadedFills(int type)
+{
+    return type == 6 || type == 7 || SplashOutputDev::useShadedFills(type);
+}
+
+bool RasterOutputDev::functionShadedFill(GfxState* state, GfxFunctionShading* shading)
+{
+    tk_log(1, "RasterOutputDev::functionShadedFill");
+    in_shading = true;
+    return SplashOutputDev::functionShadedFill(state, shading);
+}
+
+bool RasterOutputDev::axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax)
+{
+    tk_log(1, "RasterOutputDev::axialShadedFill");
+    in_shading = true;
+    return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
+}
+
+bool RasterOutputDev::radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax)
+{
+    tk_log(1, "RasterOutputDev::radialShadedFill");
+    in_shading = true;
+    return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
+}
+
+bool RasterOutputDev::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading)
+{
+    tk_log(1, "RasterOutputDev::gouraudTriangleShadedFill");
+    in_shading = true;
+    return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+}
+
+bool RasterOutputDev::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading)
+{
+    tk_log(1, "RasterOutputDev::patchMeshShadedFill");
+    in_shading = true;
+    return SplashOutputDev::patchMeshShadedFill(state, shading);
+}
+
+void RasterOutputDev::restoreState(GfxState* state)
+{
+    in_shading = false;
+    SplashOutputDev::restoreState(state);
 }
 
 bool RasterOutputDev::capture_allowed(GfxState* state, bool stroking)

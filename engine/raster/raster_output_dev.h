@@ -25,6 +25,17 @@ public:
     void eoFill(GfxState* state) override;
     void stroke(GfxState* state) override;
 
+    // What the library fills to draw a shading (a mesh becomes thousands of small triangles) is
+    // painted, never taken for a rule: the shading's drawing starts in one of these and ends at
+    // the state restore that closes it. Patch meshes are asked for too, to mark their start.
+    bool useShadedFills(int type) override;
+    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override;
+    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) override;
+    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) override;
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override;
+    bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) override;
+    void restoreState(GfxState* state) override;
+
     // No text: fonts are never loaded, characters never drawn. Type 3 glyph procedures still run
     // as graphics, except for invisible text.
     void updateFont(GfxState*) override {}
@@ -41,5 +52,6 @@ private:
     void fill_with(GfxState* state, bool eo);
 
     SplashBitmap* page_bitmap = nullptr;
+    bool in_shading = false;
     callback_guard guard;
 };

@@ -11,8 +11,10 @@
 #include <Page.h>
 #include <goo/GooString.h>
 #include <gtest/gtest.h>
+#include <SplashOutputDev.h>
 #include <splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -278,18 +280,33 @@ TEST(RasterText, LinkAnnotationsAreFilteredOut)
     EXPECT_FALSE(raster_annot_not_link(annots->getAnnots()[0], nullptr));
 }
 
-// A free-form Gouraud mesh (colours at the vertices, no function): the library fills each triangle
-// as many small ones, which are thin shapes. Then a rule over it, and words looking for their rule.
-TEST(RasterCapture, GouraudMeshTrianglesComeAsBefore)
+// Shadings that the library draws as many small shapes: a free-form Gouraud mesh (colours at the
+// vertices, no function) filled as thousands of small triangles, the same mesh as the shading
+// pattern of a filled box, and a Coons patch mesh filled as small quads. None of them is a rule;
+// they are painted as the library paints them. Then a rule over them, and words looking for it.
+TEST(RasterCapture, ShadingsAreNoRulesAndArePaintedAsTheLibraryDoes)
 {
-    // Two triangles over 50 x 40 pt from (100, 600); per vertex: flag, x, y, red, green, blue.
-    const unsigned char mesh[] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255,
-                                  0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 0, 0, 255};
-    const std::string page =
-        one_page("<< /Shading << /Sh1 5 0 R >> >>", "/Sh1 sh 100 620 50 0.7 re f",
-                 {stream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
-                         "/Decode [100 150 600 640 0 1 0 1 0 1]",
-                         std::string(reinterpret_cast<const char*>(mesh), sizeof mesh))});
+    // Two triangles over 50 x 40 pt from (100, 600), then a black sliver 1 pt wide along their left
+    // edge, a thin bar for tables mode; per vertex: flag, x, y, red, green, blue.
+    const unsigned char mesh[] = {0, 0, 0, 255, 0, 0, 0, 255, 0,   0,   255, 0, 0, 0, 255, 0, 0, 255,
+                                  0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 0, 0, 255,
+                                  0, 0, 0, 0, 0, 0,   0, 5,   0,   0,   0,   0, 0, 0, 255, 0, 0, 0};
+    // One patch over the same box: flag, twelve points round its edges, four corner colours.
+    const unsigned char patch[] = {0,   0,   0,   0,   85,  0,   170, 0,   255, 85,  255, 170, 255, 255,
+                                   255, 255, 170, 255, 85,  255, 0,   170, 0,   85,  0,   255, 0,   0,
+                                   0,   255, 0,   0,   0,   255, 255, 255, 255};
+    const std::string decode = "/BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 /Decode [100 150 600 640 0 1 0 1 0 1]";
+    const std::string rule = "100 620 50 0.7 re f";
+    const std::string bytes(reinterpret_cast<const char*>(mesh), sizeof mesh);
+    const std::string pages[] = {
+        one_page("<< /Shading << /Sh1 5 0 R >> >>", "/Sh1 sh " + rule,
+                 {stream("/ShadingType 4 /ColorSpace /DeviceRGB " + decode, bytes)}),
+        one_page("<< /Pattern << /P1 6 0 R >> >>", "q /Pattern cs /P1 scn 100 600 50 40 re f Q " + rule,
+                 {stream("/ShadingType 4 /ColorSpace /DeviceRGB " + decode, bytes), "<< /PatternType 2 /Shading 5 0 R >>"}),
+        one_page("<< /Shading << /Sh1 5 0 R >> >>", "/Sh1 sh " + rule,
+                 {stream("/ShadingType 6 /ColorSpace /DeviceRGB " + decode,
+                         std::string(reinterpret_cast<const char*>(patch), sizeof patch))}),
+    };
     const struct {
         double x1, x2, y;
         int r, g, b;
@@ -297,36 +314,38 @@ TEST(RasterCapture, GouraudMeshTrianglesComeAsBefore)
                  {140, 141, 155, 0, 0, 255}, {101, 130, 171, 60, 60, 60},    {130, 131, 190, 255, 255, 255},
                  {101, 101, 190, 255, 255, 255}, {149, 149, 153, 255, 255, 255}, {101, 101, 153, 0, 0, 255},
                  {101, 101, 190, 0, 0, 0}};
-    auto fnv = [](const std::string& s) {
-        std::uint64_t h = 14695981039346656037u;
-        for (char c : s)
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-        return h;
-    };
-    // What the rules kept and the words found were before the processor had lookups.
-    const struct {
-        size_t count;
-        const char* first;
-        std::uint64_t hash;
-        const char* found;
-        size_t count_after;
-        std::uint64_t hash_after;
-    } before[] = {{2814, "208,209,398,400", 1985960802941015309u, "1000100100", 2812, 17894779228420610623u},
-                  {1, "208,312,356,358", 13423929485470415185u, "1000100000", 0, 14695981039346656037u}};
-    for (int tables = 0; tables < 2; ++tables) {
-        SCOPED_TRACE(tables);
-        Rendered r(page, tables);
-        const std::string lines = r.lines();
-        EXPECT_EQ(r.proc().lines.size(), before[tables].count);
-        EXPECT_EQ(lines.substr(0, lines.find(' ')), before[tables].first);
-        EXPECT_EQ(fnv(lines), before[tables].hash);
-        std::string found;
-        for (const auto& w : words)
-            found += r.proc().process_as_underline(w.x1, w.x2, w.y, w.r, w.g, w.b) ? '1' : '0';
-        EXPECT_EQ(found, before[tables].found);
-        EXPECT_EQ(r.proc().lines.size(), before[tables].count_after);
-        EXPECT_EQ(fnv(r.lines()), before[tables].hash_after);
-    }
+    for (const std::string& pdf : pages)
+        for (int tables = 0; tables < 2; ++tables) {
+            SCOPED_TRACE(std::to_string(&pdf - pages) + (tables ? ", tables mode" : ""));
+            Rendered r(pdf, tables);
+            EXPECT_EQ(r.proc().lines.size(), 1u);
+            EXPECT_EQ(r.lines().substr(0, 40), "208,312,356,358") << "the rule only";
+            std::string found;
+            for (const auto& w : words)
+                found += r.proc().process_as_underline(w.x1, w.x2, w.y, w.r, w.g, w.b) ? '1' : '0';
+            EXPECT_EQ(found, "1000100000");
+            EXPECT_TRUE(r.proc().lines.empty());
+
+            vlxtest::TempFile f(vlxtest::write_temp_file(pdf));
+            PDFDoc doc(std::make_unique<GooString>(f.path));
+            SplashColor white = {255, 255, 255, 0};
+            SplashOutputDev library(splashModeRGB8, 1, false, white, true);
+            library.setVectorAntialias(false);
+            library.startDoc(&doc);
+            doc.displayPage(&library, 1, 150, 150, 0, false, true, false);
+            SplashBitmap* want = library.getBitmap();
+            int differ = 0, shaded = 0;
+            for (int y = 300; y < 420; ++y)
+                for (int x = 180; x < 340; ++x) {
+                    if (y >= 350 && y <= 362)
+                        continue; // the rule, painted by the library but captured here
+                    const unsigned char* w = want->getDataPtr() + y * want->getRowSize() + 3 * x;
+                    differ += !std::equal(w, w + 3, r.px(x, y));
+                    shaded += w[0] != 255 || w[1] != 255 || w[2] != 255;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(shaded, 7000);
+        }
 }
 
 }  // namespace

@@ -186,6 +186,20 @@ void checkVertical(const ReadBack& r)
     EXPECT_NE(r.odt.find("style:writing-mode=\"tb-rl\""), std::string::npos) << "the columns read top to bottom";
 }
 
+// Three headings across the page and nine labels (48 characters) above nine columns of six
+// vertical characters (54).
+void drawLabelsOverColumns(vlxtest::PdfPage& p)
+{
+    p.text(72, 740, "Offsets", "Helvetica-Bold", 14);
+    p.text(260, 740, "Percent", "Helvetica-Bold", 14);
+    p.text(450, 740, "Automatic", "Helvetica-Bold", 14);
+    const char* const labels[] = {"0", "-50", "-100", "0", "50%", "100%", "0", "auto", "-100"};
+    for (int i = 0; i < 9; ++i)
+        p.text(72 + 55 * i, 700, labels[i], "Helvetica", 10);
+    for (int i = 0; i < 9; ++i)
+        p.cid_text(80 + 55 * i, 680, std::string(kKana).substr(3 * (i % 3), 3) + kKana, 14);
+}
+
 TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
 {
     const std::vector<PageCase> cases = {
@@ -283,6 +297,13 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
         // in exact layout: each column is a text box in both.
         {"vertical", {"--mode=1"}, drawVertical, checkVertical},
         {"vertical_flow", {"--mode=2"}, drawVertical, checkVertical},
+        // Columns with more characters than the horizontal lines took the lines' tabs away.
+        {"vertical_tabs", {"--mode=2"}, drawLabelsOverColumns,
+         [](const ReadBack& r) {
+             EXPECT_EQ(count_of(r.rtf, "\\tab "), 10u) << "two between the headings, eight between the labels";
+             EXPECT_EQ(count_of(r.odt, "<text:tab/>"), 10u);
+             EXPECT_EQ(count_of(r.odt, kKana), 9u);
+         }},
         // A diagonal watermark in front of the text covered the body's words.
         {"watermark", {"--mode=2"},
          [](vlxtest::PdfPage& p) {

@@ -302,6 +302,25 @@ int uprightChars(const TextBlock* blk)
     return n;
 }
 
+// Vertical-writing columns read right to left, each top to bottom, whatever the page's rotation:
+// they take each other's places in that order.
+void orderUprightColumns(std::vector<TextBlock*>& blocks)
+{
+    std::vector<size_t> slots;
+    std::vector<TextBlock*> upright;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i]->lines && blocks[i]->lines->words && blocks[i]->lines->words->flowCode == 1) {
+            slots.push_back(i);
+            upright.push_back(blocks[i]);
+        }
+    vlx_sort(upright, [](const TextBlock* a, const TextBlock* b) {
+        int c = tolerantSign(b->xMax - a->xMax);
+        return c != 0 ? c : tolerantSign(a->yMin - b->yMin);
+    });
+    for (size_t k = 0; k < slots.size(); ++k)
+        blocks[slots[k]] = upright[k];
+}
+
 // The rotation holding most characters, the lower one on a tie; -1 when none holds any.
 int mostCharacters(const int count[4])
 {
@@ -468,6 +487,9 @@ void TextPage::coalesce(bool physLayout)
             }
         }
     }
+
+    // The writers take the blocks in this order; the flows are built.
+    orderUprightColumns(blocks);
 }
 
 } // namespace vlx

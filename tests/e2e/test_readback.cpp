@@ -187,6 +187,12 @@ void checkVertical(const ReadBack& r)
     EXPECT_NE(r.odt.find("style:writing-mode=\"tb-rl\""), std::string::npos) << "the columns read top to bottom";
 }
 
+const char* const kTight = "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3092\u8a70\u3081\u3066\u66f8\u304f\u3068\u5217"
+                           "\u304c\u77ed\u3044"; // 17 characters
+
+// Column i of the labels' page: a character of its own, then the kana.
+std::string column(int i) { return std::string(kTight).substr(3 * static_cast<size_t>(i), 3) + kKana; }
+
 // Three headings across the page and nine labels (48 characters) above nine columns of six
 // vertical characters (54).
 void drawLabelsOverColumns(vlxtest::PdfPage& p)
@@ -198,11 +204,8 @@ void drawLabelsOverColumns(vlxtest::PdfPage& p)
     for (int i = 0; i < 9; ++i)
         p.text(72 + 55 * i, 700, labels[i], "Helvetica", 10);
     for (int i = 0; i < 9; ++i)
-        p.cid_text(80 + 55 * i, 680, std::string(kKana).substr(3 * (i % 3), 3) + kKana, 14);
+        p.cid_text(80 + 55 * i, 680, column(i), 14);
 }
-
-const char* const kTight = "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3092\u8a70\u3081\u3066\u66f8\u304f\u3068\u5217"
-                           "\u304c\u77ed\u3044"; // 17 characters
 
 // Nine columns of 17 characters at 30 points, set 3 points tighter than their glyphs.
 void drawTightColumns(vlxtest::PdfPage& p)
@@ -351,6 +354,7 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
              EXPECT_EQ(count_of(r.rtf, "\\tab "), 10u) << "two between the headings, eight between the labels";
              EXPECT_EQ(count_of(r.odt, "<text:tab/>"), 10u);
              EXPECT_EQ(count_of(r.odt, kKana), 9u);
+             EXPECT_LT(r.odt.find(column(8)), r.odt.find(column(0))) << "the columns read right to left";
          }},
         // Tightly set columns were written at their glyphs' full height: the reader wrapped their
         // last characters.

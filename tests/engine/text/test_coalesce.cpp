@@ -183,6 +183,22 @@ TEST_F(Coalesce, TurnedPagesReadInTheirOwnDirection)
     for (const TextBlock* b : page.blocks)
         EXPECT_DOUBLE_EQ(b->priMax, 792);
     EXPECT_EQ(flowCount(), 1u);
+
+    // Vertical-writing columns below a longer heading read right to left on an upright page.
+    page.clear();
+    page.addWord(hword(72, 100, "A heading longer than the columns", 12));
+    for (double x : {300, 380, 460}) {
+        TextWord* w = word(1, 120, x, 20, uni("abc"), 20);
+        w->flowCode = 1;
+        page.addWord(w);
+    }
+    coalesce();
+    EXPECT_EQ(page.primaryRot, 0);
+    std::vector<double> columns;
+    for (const TextBlock* b : page.blocks)
+        if (b->rot == 1)
+            columns.push_back(b->lines->base);
+    EXPECT_EQ(columns, (std::vector<double>{460, 380, 300}));
 }
 
 TEST_F(Coalesce, DegenerateFontSizesStillGiveAConsistentPage)

@@ -7,6 +7,7 @@
 #include "TextLine.h"
 #include "TextPage.h"
 #include "TextWord.h"
+#include "page_writer.h"
 #include "rtf_int.h"
 #include "tk_log.h"
 
@@ -121,7 +122,51 @@ int lineExpansion(TextLine* line)
     return truncInt(d * 5.0);
 }
 
+bool upright(const TextLine* line)
+{
+    return line && line->words && line->words->flowCode == 1;
+}
+
+// The em, in twips, of the size the word is written at (its \fs).
+double writtenEm(const TextWord* w)
+{
+    return truncInt(w->fontScale * w->getFontSize() * 2.0) * 10.0;
+}
+
+// The twips a vertical-writing line's characters take, each an em of its word's size plus spacing.
+double uprightTwips(const TextLine* line, double spacing)
+{
+    // A space takes the em of the word before it at most.
+    double h = 0;
+    int chars = 0;
+    for (const TextWord* w = line->words; w && chars < line->len; w = w->next) {
+        int k = std::min(w->len + (w->spaceAfter ? 1 : 0), line->len - chars);
+        h += k * (writtenEm(w) + spacing);
+        chars += k;
+    }
+    return std::max(h, 0.0);
+}
+
 } // namespace
+
+namespace page_writer {
+
+int uprightSpacing(const TextLine* line)
+{
+    const int n = line ? std::min(line->len, static_cast<int>(line->edge.size()) - 1) : 0;
+    if (!upright(line) || n < 2)
+        return 0;
+    double pitch = std::fabs(line->edge[static_cast<size_t>(n - 1)] - line->edge[0]) * 20.0 / (n - 1);
+    double s = std::round(pitch - uprightTwips(line, 0) / n);
+    return std::isfinite(s) ? truncInt(s) : 0;
+}
+
+int uprightHeight(const TextLine* line, int spacing)
+{
+    return upright(line) ? truncInt(uprightTwips(line, spacing)) : 0;
+}
+
+} // namespace page_writer
 
 void TextPage::dumpLine(FILE* out, TextOutputFunc outputFunc, TagWord tagWord, ColorList colors,
                         TextLine* line, bool* bulletPending, bool* linkOpen, bool* braceOpen)
@@ -141,8 +186,10 @@ void TextPage::dumpLine(FILE* out, TextOutputFunc outputFunc, TagWord tagWord, C
 
     // A field or group closed mid-line takes its formatting with it; this restarts it afterwards.
     std::string restart = "\\plain ";
-    if (line->rot == 0 || line->rot == 2) {
-        std::string expansion = "\\expndtw" + std::to_string(lineExpansion(line)) + " ";
+    // A vertical-writing column keeps the spacing its characters have, so that it fills its box.
+    if (line->rot == 0 || line->rot == 2 || upright(line)) {
+        int d = upright(line) ? page_writer::uprightSpacing(line) : lineExpansion(line);
+        std::string expansion = "\\expndtw" + std::to_string(d) + " ";
         std::fputs(expansion.c_str(), out);
         restart += expansion;
     }

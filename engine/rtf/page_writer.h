@@ -52,6 +52,15 @@ bool writeLinePrefix(FILE* out, TextOutputFunc outputFunc, TagWord& tagWord, con
 // that follows them; without one of the page's own, readers move them onto the next page.
 void writeAnchorParagraph(FILE* out);
 
+// Vertical writing (a line whose first word has flow code 1): the spacing of the column's
+// characters in twips, their pitch on the page less the em of the size they are written at;
+// 0 for any other line.
+int uprightSpacing(const TextLine* line);
+
+// The height in twips that a vertical-writing line's characters take at that spacing, each
+// an em of its written size; 0 for any other line.
+int uprightHeight(const TextLine* line, int spacing);
+
 // One text box per line: a region of vertical text, or a vertical block.
 void writeTextBoxLine(TextPage& page, FILE* out, TextOutputFunc outputFunc, TagWord& tagWord,
                       const ColorList& colors, TextLine* line, LineFlags& flags);

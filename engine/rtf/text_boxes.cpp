@@ -27,6 +27,9 @@ void TextPage::writeTextBox(FILE* out, TextOutputFunc outputFunc, TextLine* line
         bottom = truncInt(static_cast<double>(bottom) - top);
         top = 0;
     }
+    // A vertical-writing column is tall enough for its characters at the spacing they are written with.
+    bottom = std::max(bottom, truncInt(static_cast<double>(top) +
+                                       page_writer::uprightHeight(line, page_writer::uprightSpacing(line))));
     // The first word's flow: vertical writing keeps its characters upright, turned text does not.
     int flow = line->words ? line->words->flowCode : line->rot == 1 ? 3 : line->rot == 3 ? 2 : 0;
     std::fprintf(out, "{\\shp\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\n", left, top, right, bottom);

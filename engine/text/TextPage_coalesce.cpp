@@ -291,6 +291,46 @@ int blockColumnAfter(const TextBlock* b1, const TextBlock* b0, int primaryRot)
     return b1->col + truncInt(offset / width * b1->nColumns);
 }
 
+// The characters of a block's vertical-writing words, with the spaces after them.
+int uprightChars(const TextBlock* blk)
+{
+    int n = 0;
+    for (const TextLine* line = blk->lines; line; line = line->next)
+        for (const TextWord* w = line->words; w; w = w->next)
+            if (w->flowCode == 1)
+                n += w->len + (w->spaceAfter ? 1 : 0);
+    return n;
+}
+
+// Vertical-writing columns read right to left, each top to bottom, whatever the page's rotation:
+// they take each other's places in that order.
+void orderUprightColumns(std::vector<TextBlock*>& blocks)
+{
+    std::vector<size_t> slots;
+    std::vector<TextBlock*> upright;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i]->lines && blocks[i]->lines->words && blocks[i]->lines->words->flowCode == 1) {
+            slots.push_back(i);
+            upright.push_back(blocks[i]);
+        }
+    vlx_sort(upright, [](const TextBlock* a, const TextBlock* b) {
+        int c = tolerantSign(b->xMax - a->xMax);
+        return c != 0 ? c : tolerantSign(a->yMin - b->yMin);
+    });
+    for (size_t k = 0; k < slots.size(); ++k)
+        blocks[slots[k]] = upright[k];
+}
+
+// The rotation holding most characters, the lower one on a tie; -1 when none holds any.
+int mostCharacters(const int count[4])
+{
+    int best = -1;
+    for (int r = 0; r < 4; ++r)
+        if (count[r] > 0 && (best < 0 || count[r] > count[best]))
+            best = r;
+    return best;
+}
+
 } // namespace
 
 void TextPage::coalesce(bool physLayout)
@@ -314,9 +354,11 @@ void TextPage::coalesce(bool physLayout)
             if (pools[r])
                 markColumnGroups(pools[r], proc);
 
-    // Blocks, gathered rotation by rotation.
+    // Blocks, gathered rotation by rotation. Vertical-writing columns go to text boxes of their
+    // own: their characters decide the rotation only of a page that has no other text.
     std::vector<TextBlock*> gathered;
     int count[4] = {0, 0, 0, 0};
+    int uprightCount[4] = {0, 0, 0, 0};
     for (int r = 0; r < 4; ++r) {
         TextPool* pool = pools[r];
         if (!pool)
@@ -326,11 +368,14 @@ void TextPage::coalesce(bool physLayout)
             TextBlock* blk = assembleBlock(this, pool, r, word0);
             blk->coalesce(uMap);
             gathered.push_back(blk);
-            count[r] += blk->charCount;
-            if (primaryRot < 0 || count[r] > count[primaryRot])
-                primaryRot = r;
+            const int upright = uprightChars(blk);
+            count[r] += blk->charCount - upright;
+            uprightCount[r] += upright;
         }
     }
+    primaryRot = mostCharacters(count);
+    if (primaryRot < 0)
+        primaryRot = mostCharacters(uprightCount);
     blockCount = static_cast<int>(gathered.size());
 
     // Direction balance.
@@ -442,6 +487,9 @@ void TextPage::coalesce(bool physLayout)
             }
         }
     }
+
+    // The writers take the blocks in this order; the flows are built.
+    orderUprightColumns(blocks);
 }
 
 } // namespace vlx

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -186,6 +187,70 @@ void checkVertical(const ReadBack& r)
     EXPECT_NE(r.odt.find("style:writing-mode=\"tb-rl\""), std::string::npos) << "the columns read top to bottom";
 }
 
+const char* const kTight = "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3092\u8a70\u3081\u3066\u66f8\u304f\u3068\u5217"
+                           "\u304c\u77ed\u3044"; // 17 characters
+
+// Column i of the labels' page: a character of its own, then the kana.
+std::string column(int i) { return std::string(kTight).substr(3 * static_cast<size_t>(i), 3) + kKana; }
+
+// Three headings across the page and nine labels (48 characters) above nine columns of six
+// vertical characters (54).
+void drawLabelsOverColumns(vlxtest::PdfPage& p)
+{
+    p.text(72, 740, "Offsets", "Helvetica-Bold", 14);
+    p.text(260, 740, "Percent", "Helvetica-Bold", 14);
+    p.text(450, 740, "Automatic", "Helvetica-Bold", 14);
+    const char* const labels[] = {"0", "-50", "-100", "0", "50%", "100%", "0", "auto", "-100"};
+    for (int i = 0; i < 9; ++i)
+        p.text(72 + 55 * i, 700, labels[i], "Helvetica", 10);
+    for (int i = 0; i < 9; ++i)
+        p.cid_text(80 + 55 * i, 680, column(i), 14);
+}
+
+// Nine columns of 17 characters at 30 points, set 3 points tighter than their glyphs.
+void drawTightColumns(vlxtest::PdfPage& p)
+{
+    p.text(72, 760, "Tightly set columns", "Helvetica", 12);
+    for (int i = 0; i < 9; ++i) {
+        p.raw("q 3 Tc");
+        p.cid_text(560 - 50 * i, 740, kTight, 30);
+        p.raw("Q");
+    }
+}
+
+void checkTightColumns(const ReadBack& r)
+{
+    // Each box holds its 17 characters: an em of 600 twips each, with the spacing written.
+    const std::string text = "{\\sv 1}}{\\shptxt ";
+    size_t boxes = 0;
+    for (size_t p = r.rtf.find(text); p != std::string::npos; p = r.rtf.find(text, p + 1)) {
+        size_t head = r.rtf.rfind("{\\shp\\shpleft", p), top = r.rtf.find("\\shptop", head),
+               bottom = r.rtf.find("\\shpbottom", head), at = r.rtf.find("\\expndtw", p);
+        ASSERT_NE(head, std::string::npos);
+        long height = std::atol(r.rtf.c_str() + bottom + 10) - std::atol(r.rtf.c_str() + top + 7);
+        long spacing = at < r.rtf.find("}}}", p) ? std::atol(r.rtf.c_str() + at + 8) : 0;
+        EXPECT_EQ(spacing, -60) << "the characters stand 27 points apart: " << r.rtf.substr(p, 80);
+        EXPECT_GE(height, 17 * (600 + spacing));
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 9u);
+    // The reader sets every column whole, top to bottom: 17 characters at one x.
+    std::string dropped;
+    const std::string bbox = vlxtest::command_output("pdftotext -bbox '" + r.pdf + "' -", nullptr, &dropped);
+    std::map<long, std::string> columns;
+    const std::string open = "<word xMin=\"";
+    for (size_t p = bbox.find(open); p != std::string::npos; p = bbox.find(open, p + 1)) {
+        size_t at = bbox.find('>', p) + 1;
+        std::string ch = bbox.substr(at, bbox.find('<', at) - at);
+        if (std::string(kTight).find(ch) != std::string::npos && (ch[0] & 0x80))
+            columns[std::lround(std::atof(bbox.c_str() + p + open.size()))] += ch;
+    }
+    ASSERT_EQ(columns.size(), 9u) << "a Japanese font for the reader: scripts/deps installs fonts-ipafont-mincho\n"
+                                  << bbox;
+    for (const auto& c : columns)
+        EXPECT_EQ(c.second, kTight) << "the column at x " << c.first;
+}
+
 TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
 {
     const std::vector<PageCase> cases = {
@@ -283,6 +348,18 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
         // in exact layout: each column is a text box in both.
         {"vertical", {"--mode=1"}, drawVertical, checkVertical},
         {"vertical_flow", {"--mode=2"}, drawVertical, checkVertical},
+        // Columns with more characters than the horizontal lines took the lines' tabs away.
+        {"vertical_tabs", {"--mode=2"}, drawLabelsOverColumns,
+         [](const ReadBack& r) {
+             EXPECT_EQ(count_of(r.rtf, "\\tab "), 10u) << "two between the headings, eight between the labels";
+             EXPECT_EQ(count_of(r.odt, "<text:tab/>"), 10u);
+             EXPECT_EQ(count_of(r.odt, kKana), 9u);
+             EXPECT_LT(r.odt.find(column(8)), r.odt.find(column(0))) << "the columns read right to left";
+         }},
+        // Tightly set columns were written at their glyphs' full height: the reader wrapped their
+        // last characters.
+        {"vertical_tight", {"--mode=1"}, drawTightColumns, checkTightColumns},
+        {"vertical_tight_flow", {"--mode=2"}, drawTightColumns, checkTightColumns},
         // A diagonal watermark in front of the text covered the body's words.
         {"watermark", {"--mode=2"},
          [](vlxtest::PdfPage& p) {

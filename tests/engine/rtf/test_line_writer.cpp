@@ -36,6 +36,12 @@ protected:
     bool bullet = false, linkOpen = false, braceOpen = false;
 };
 
+TextWord* upright(TextWord* w)
+{
+    w->flowCode = 1;
+    return w;
+}
+
 TEST_F(DumpLine, SpacingFitAndTrailingSpace)
 {
     EXPECT_EQ(dump(nullptr) + dump(new TextLine(nullptr, 0, 100)), "");
@@ -53,6 +59,9 @@ TEST_F(DumpLine, SpacingFitAndTrailingSpace)
         {line({fword(U"ab", 100, 200, 0)}), "\\expndtw3 ab "}, // zero size stays finite
         {line({fword(U"ab", 100, 200, 10, 5, 1)}), "ab "},    // vertical: no fit
         {line({fword(U"a\x02z", 100, 200, 10)}), "\\expndtw-12 az "},
+        // Vertical writing keeps its characters' pitch: 17 at 30 points set 27 (or 33) apart.
+        {line({upright(fword(U"abcdefghijklmnopq", 100, 200, 30, 27, 1))}), "\\expndtw-60 abcdefghijklmnopq "},
+        {line({upright(fword(U"abc", 100, 200, 30, 33, 1))}), "\\expndtw60 abc "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rtf);

@@ -147,16 +147,22 @@ TEST_F(Coalesce, PrimaryRotationAndDirectionGoByCharacterCounts)
         int vertical, hebrew, latin;
         int rot;
         bool lr;
+        bool upright = false; // the vertical word is vertical writing (flow code 1)
     } cases[] = {
         {4, 0, 4, 0, true},  // a tie keeps the lower rotation
         {5, 0, 4, 1, true},
         {0, 5, 8, 0, false}, // "abc12345": digits count for neither side
         {0, 2, 2, 0, true},  // a balance of 0 reads left to right
+        {5, 0, 1, 0, true, true}, // vertical writing leaves the rotation to the horizontal lines
+        {5, 0, 0, 1, true, true}, // unless there are none
     };
     for (const auto& c : cases) {
         page.clear();
-        if (c.vertical)
-            page.addWord(word(1, 300, 400, 10, std::vector<Unicode>(static_cast<size_t>(c.vertical), 'v')));
+        if (c.vertical) {
+            TextWord* v = word(1, 300, 400, 10, std::vector<Unicode>(static_cast<size_t>(c.vertical), 'v'));
+            v->flowCode = c.upright ? 1 : v->flowCode;
+            page.addWord(v);
+        }
         if (c.hebrew)
             page.addWord(word(0, 300, 100, 10, std::vector<Unicode>(static_cast<size_t>(c.hebrew), 0x05D0)));
         page.addWord(hword(300, 112, std::string("abc12345").substr(0, static_cast<size_t>(c.latin))));
@@ -177,6 +183,22 @@ TEST_F(Coalesce, TurnedPagesReadInTheirOwnDirection)
     for (const TextBlock* b : page.blocks)
         EXPECT_DOUBLE_EQ(b->priMax, 792);
     EXPECT_EQ(flowCount(), 1u);
+
+    // Vertical-writing columns below a longer heading read right to left on an upright page.
+    page.clear();
+    page.addWord(hword(72, 100, "A heading longer than the columns", 12));
+    for (double x : {300, 380, 460}) {
+        TextWord* w = word(1, 120, x, 20, uni("abc"), 20);
+        w->flowCode = 1;
+        page.addWord(w);
+    }
+    coalesce();
+    EXPECT_EQ(page.primaryRot, 0);
+    std::vector<double> columns;
+    for (const TextBlock* b : page.blocks)
+        if (b->rot == 1)
+            columns.push_back(b->lines->base);
+    EXPECT_EQ(columns, (std::vector<double>{460, 380, 300}));
 }
 
 TEST_F(Coalesce, DegenerateFontSizesStillGiveAConsistentPage)

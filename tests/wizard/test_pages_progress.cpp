@@ -1,5 +1,6 @@
 // The progress page: the worker, the ticks, the finish page at 100 %, failures and cancelling.
 #include "pdf_open.h"
+#include "plat_tmpreg.h"
 #include "test_wizard_env.h"
 
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <future>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -175,23 +177,28 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
 
 TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
 {
-    const std::string pictures = path("tmp");
-    std::filesystem::create_directory(pictures);
-    vlxtest::EnvVar tmpdir{"TMPDIR", pictures.c_str()};
     const std::string src = make_pdf("in.pdf", 30);
+    // Part-way through, the document reaches the file-size limit (a page is about 69 kB): where
+    // it fails depends on the bytes, not on how far the worker got before the test looked.
+    plat::remove_temp_files_on_signals(); // as the program's entry does: SIGXFSZ becomes an error
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    ASSERT_GE(old.rlim_max, rlim_t{200000});
+    rlimit small = old;
+    small.rlim_cur = 200000;
     rig->shell.press_next();
     rig->edit(rig->sel, 1003)->setText(QString::fromStdString(src));
     rig->edit(rig->sel, 1004)->setText(QString::fromStdString(path("first.doc")));
     rig->shell.press_next();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     rig->shell.press_next();
+    const bool failed = QTest::qWaitFor([&] { return box_count() == 1 && enabled(wizard_shell::ID_BACK); }, WAIT_MS);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    ASSERT_TRUE(failed);
     ASSERT_EQ(rig->page(), IDD_PROGRESS);
-    // Part-way through, the temporary folder goes: the next page's picture has nowhere to go.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->job.current_page >= 2; }, WAIT_MS));
-    std::filesystem::rename(pictures, path("gone"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 1 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
     ASSERT_TRUE(rig->job.run_failed);
+    ASSERT_GE(rig->job.current_page, 2);
     ASSERT_LT(rig->job.current_page, 30);
-    std::filesystem::rename(path("gone"), pictures);
 
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);

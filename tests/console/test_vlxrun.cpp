@@ -4,6 +4,7 @@
 #include "scoped_env.h"
 #include "tk_except.h"
 #include "vlx_testsupport.h"
+#include "vlxrun_test.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@
 
 namespace {
 
-class Vlxrun : public ::testing::Test {
+class Vlxrun : public vlxtest::VlxrunTest {
 protected:
     Vlxrun()
     {
@@ -41,37 +42,6 @@ protected:
         w.add_page().text(72, 700, "Second page text", "Times-Roman");
         w.save(src);
     }
-    // Runs VLXRUN in the work folder with env added, after a command prefix, under a time limit: a
-    // run that blocks is a failure, not a hung suite.
-    vlxtest::proc_result run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-                             const std::vector<std::string>& prefix = {},
-                             const std::string& program = vlxtest::vlxrun_path())
-    {
-        return vlxtest::run_program(command(args, prefix, program), dir.path, env);
-    }
-    vlxtest::proc_result run_as(const vlxtest::OtherUser& user, const std::vector<std::string>& args,
-                                const std::map<std::string, std::string>& env = {})
-    {
-        return run(args, env, user.prefix, user.program);
-    }
-    // As run, where the file system has no fallocate.
-    vlxtest::proc_result run_without_fallocate(const std::vector<std::string>& args,
-                                               const std::map<std::string, std::string>& env = {},
-                                               const std::vector<std::string>& prefix = {},
-                                               const std::string& program = vlxtest::vlxrun_path())
-    {
-        return vlxtest::run_program_failing_call(SYS_fallocate, EOPNOTSUPP, command(args, prefix, program), dir.path,
-                                                 env);
-    }
-    static std::vector<std::string> command(const std::vector<std::string>& args,
-                                            const std::vector<std::string>& prefix, const std::string& program)
-    {
-        std::vector<std::string> argv = prefix;
-        argv.insert(argv.end(), {"timeout", "-s", "KILL", "120", program});
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    }
-    vlxtest::TempDir dir{"vlxrun"};
     std::string src = dir / "report.pdf";
 };
 
@@ -228,10 +198,7 @@ TEST_F(Vlxrun, ClosedStandardStreamIsNeverTheDestination)
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.dest) + " " + r.redirect);
         vlxtest::spit(dir / "src.pdf", source);
-        const std::string script =
-            std::string("timeout -s KILL 120 \"$0\" --src=src.pdf --dest=\"$1\" ") + r.redirect;
-        const vlxtest::proc_result got =
-            vlxtest::run_program({"sh", "-c", script, vlxtest::vlxrun_path(), r.dest}, dir.path);
+        const vlxtest::proc_result got = shell(std::string("v --src=src.pdf --dest=\"$1\" ") + r.redirect, {r.dest});
         EXPECT_EQ(got.status, 255) << got.describe();
         EXPECT_EQ(r.on_stderr ? got.err : got.out, refused);
         EXPECT_EQ(r.on_stderr ? got.out : got.err, "");
@@ -248,15 +215,10 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
     const std::string graphics_off = "Graphics is OFF\nGraphics is OFF\n"; // one line a page
-    auto shell = [&](const std::string& script, const std::string& dest) {
-        return vlxtest::run_program(
-            {"sh", "-c", "v() { timeout -s KILL 120 \"$0\" \"$@\"; }; " + script, vlxtest::vlxrun_path(), dest},
-            dir.path);
-    };
 
     for (const char* dest : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
         SCOPED_TRACE(dest);
-        const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", dest);
+        const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", {dest});
         EXPECT_EQ(r.status, 0) << r.describe();
         EXPECT_EQ(r.err, graphics_off);
         const std::string got = vlxtest::slurp(dir / "piped.doc");
@@ -268,7 +230,7 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     vlxtest::spit(dir / "app.doc", "old document\n");
     struct stat before, after;
     ASSERT_EQ(stat((dir / "app.doc").c_str(), &before), 0);
-    vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" >>app.doc", "/dev/stdout");
+    vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" >>app.doc", {"/dev/stdout"});
     EXPECT_EQ(r.status, 0) << r.describe();
     EXPECT_TRUE(vlxtest::slurp(dir / "app.doc") == "old document\n" + plain) << vlxtest::slurp(dir / "app.doc").substr(0, 100);
     ASSERT_EQ(stat((dir / "app.doc").c_str(), &after), 0);
@@ -277,7 +239,7 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     // standard output redirected to the destination's own name
     vlxtest::spit(dir / "own.doc", "old document");
     ASSERT_EQ(stat((dir / "own.doc").c_str(), &before), 0);
-    r = shell("v --src=report.pdf --dest=\"$1\" --no_graph >own.doc", "own.doc");
+    r = shell("v --src=report.pdf --dest=\"$1\" --no_graph >own.doc", {"own.doc"});
     EXPECT_EQ(r.status, 0) << r.describe();
     EXPECT_EQ(r.err, graphics_off);
     const std::string own = vlxtest::slurp(dir / "own.doc");
@@ -289,12 +251,10 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     // a profile's log file that is that stream would be emptied and mixed into the document
     vlxtest::spit(dir / "log.vlx", "[Generic settings]\r\nlogfile=out.log\r\n");
     vlxtest::spit(dir / "out.log", "keep");
-    r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", "-");
+    r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", {"-"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:\nLogfile name should differ from the source, destination and profile names.\n");
     EXPECT_EQ(vlxtest::slurp(dir / "out.log"), "keep");
-
-    EXPECT_EQ(vlxtest::names_starting(dir.path, "."), std::vector<std::string>{}) << "no temporary file is left";
 }
 
 // Standard output opened on the source, under any of its names, is refused as a destination naming
@@ -309,9 +269,7 @@ TEST_F(Vlxrun, StandardOutputOnTheSourceIsRefused)
         std::remove((dir / "h.pdf").c_str());
         vlxtest::spit(dir / "s.pdf", source);
         ASSERT_EQ(link((dir / "s.pdf").c_str(), (dir / "h.pdf").c_str()), 0);
-        const vlxtest::proc_result r = vlxtest::run_program(
-            {"sh", "-c", std::string("v() { timeout -s KILL 120 \"$0\" \"$@\"; }; ") + script, vlxtest::vlxrun_path()},
-            dir.path);
+        const vlxtest::proc_result r = shell(script);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, "Error:\nDestination name should differ from the source name.\n");
         EXPECT_TRUE(vlxtest::slurp(dir / "s.pdf") == source) << "the source was changed";
@@ -327,12 +285,8 @@ TEST_F(Vlxrun, DestinationNamingADescriptorIsWrittenThroughIt)
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     for (const char* dest : {"/dev/fd/3", "/proc/self/fd/3", "/proc/thread-self/fd/3"}) {
         SCOPED_TRACE(dest);
-        const vlxtest::proc_result r = vlxtest::run_program(
-            {"sh", "-c",
-             "exec 3<>del.doc; rm del.doc; timeout -s KILL 120 \"$0\" --src=report.pdf --dest=\"$1\"; s=$?; "
-             "cat <&3 >got.doc; exit $s",
-             vlxtest::vlxrun_path(), dest},
-            dir.path);
+        const vlxtest::proc_result r =
+            shell("exec 3<>del.doc; rm del.doc; v --src=report.pdf --dest=\"$1\"; s=$?; cat <&3 >got.doc; exit $s", {dest});
         EXPECT_EQ(r.status, 0) << r.describe();
         EXPECT_TRUE(vlxtest::slurp(dir / "got.doc") == plain) << vlxtest::slurp(dir / "got.doc").substr(0, 100);
         EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
@@ -398,8 +352,6 @@ TEST_F(Vlxrun, HugeProfileEndsAtItsFirstLongLineUnderAMemoryLimit)
 TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
 {
     vlxtest::write_long_pdf(dir / "long.pdf");
-    const std::string tmp = dir / "tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     ASSERT_EQ(symlink("real.doc", (dir / "link.doc").c_str()), 0);
     // {destination, the file holding the old document, its text, signal}: every signal whose default
     // ends the process, the faults sent from outside included; behind a link the document too goes to
@@ -416,37 +368,32 @@ TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
         SCOPED_TRACE(std::string(row.dest) + " " + strsignal(row.sig));
         vlxtest::spit(dir / row.holder, row.old);
         const vlxtest::SignalledRun r = vlxtest::signal_while_writing(
-            vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dir / row.dest}, dir.path, tmp, row.sig);
+            vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dir / row.dest}, dir.path, tmp.path, row.sig);
         ASSERT_GT(r.pid, 0);
         ASSERT_TRUE(r.reaped);
         EXPECT_TRUE(r.seen) << "no page picture seen: " << vlxtest::slurp(dir / "stderr");
         EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == row.sig) << r.status;
         const std::string held = vlxtest::slurp(dir / row.holder);
         EXPECT_TRUE(held == row.old) << held.size() << " bytes: " << held.substr(0, 60);
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-        vlxtest::remove_names_starting(dir.path, ".vellix-"); // a row's leftovers would trip the next one
-        vlxtest::remove_names_starting(tmp, "");
+        EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
     struct stat st;
     ASSERT_EQ(lstat((dir / "link.doc").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     // one the parent ignores stays ignored (nohup): the run goes on to its end
     const vlxtest::SignalledRun r = vlxtest::signal_while_writing(vlxtest::vlxrun_path(),
-        {"--src=" + dir / "long.pdf", "--dest=" + dir / "out.doc"}, dir.path, tmp, SIGUSR1, {SIGUSR1});
+        {"--src=" + dir / "long.pdf", "--dest=" + dir / "out.doc"}, dir.path, tmp.path, SIGUSR1, {SIGUSR1});
     ASSERT_TRUE(r.reaped);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
     EXPECT_EQ(vlxtest::slurp(dir / "out.doc").rfind("{\\rtf", 0), 0u);
-    EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+    EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
 }
 
 // A stack overflow ends the run by SIGSEGV all the same, its files removed by a handler that runs on
 // an alternate stack. AddressSanitizer keeps one of its own unless told not to.
 TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 {
-    const std::string tmp = dir / "tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-    std::map<std::string, std::string> env = {{"TMPDIR", tmp}};
+    std::map<std::string, std::string> env;
 #if defined(__SANITIZE_ADDRESS__)
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":use_sigaltstack=0";
@@ -454,8 +401,6 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
     const vlxtest::proc_result r =
         run({"--src=" + src, "--dest=out.doc"}, env, {"prlimit", "--stack=65536", "--core=0", "--"});
     EXPECT_EQ(r.status, 128 + SIGSEGV) << r.describe();
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-    EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
 }
 
 // A closed pipe and the file-size limit fail a write like any other cause: the run reports it and
@@ -463,31 +408,24 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 20);
-    const std::string tmp = dir / "tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     vlxtest::spit(dir / "out.doc", "old document");
     // {script, what VLXRUN writes to err.txt}; its status goes to status.txt
     const struct {
         std::string script, message;
     } rows[] = {
         // the reader is gone long before the document's end: more than a pipe holds
-        {"{ timeout -s KILL 120 \"$0\" --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt",
+        {"{ v --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt",
          "Error:\nBroken pipe\n"},
         // 100 blocks of 512 bytes: the first page's picture goes past it
-        {"ulimit -f 100; timeout -s KILL 120 \"$0\" --src=long.pdf --dest=out.doc >err.txt 2>&1; echo $? >status.txt",
+        {"ulimit -f 100; v --src=long.pdf --dest=out.doc >err.txt 2>&1; echo $? >status.txt",
          "Error:\nFile too large\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.script);
-        const vlxtest::proc_result got =
-            vlxtest::run_program({"sh", "-c", r.script, vlxtest::vlxrun_path()}, dir.path, {{"TMPDIR", tmp}});
+        const vlxtest::proc_result got = shell(r.script);
         EXPECT_EQ(got.status, 0) << got.describe();
         EXPECT_EQ(vlxtest::slurp(dir / "status.txt"), "255\n");
         EXPECT_EQ(vlxtest::slurp(dir / "err.txt"), r.message);
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-        vlxtest::remove_names_starting(dir.path, ".vellix-");
-        vlxtest::remove_names_starting(tmp, "");
     }
     EXPECT_EQ(vlxtest::slurp(dir / "head.txt").rfind("{\\rtf", 0), 0u);
     EXPECT_EQ(vlxtest::slurp(dir / "out.doc"), "old document");
@@ -545,8 +483,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs a small tmpfs, and mounting one needs root";
-    const std::string tmp = dir / "tmp", no_space = "Error:\nNo space left on device\n";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    const std::string no_space = "Error:\nNo space left on device\n";
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     const size_t doc = fs_pages(plain.size());
@@ -566,14 +503,13 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         ASSERT_EQ(link((fs / "a.doc").c_str(), (fs / "b.doc").c_str()), 0);
         const std::vector<std::string> args = {"--src=report.pdf", "--dest=" + fs / "a.doc"};
         const vlxtest::proc_result got =
-            no_fallocate ? run_without_fallocate(args, {{"TMPDIR", tmp}}) : run(args, {{"TMPDIR", tmp}});
+            no_fallocate ? run_without_fallocate(args) : run(args);
         EXPECT_EQ(got.status, fits ? 0 : 255);
         EXPECT_EQ(got.out + got.err, fits ? "" : no_space);
         const std::string want = fits ? plain : "OLD";
         EXPECT_TRUE(vlxtest::slurp(fs / "a.doc") == want) << vlxtest::slurp(fs / "a.doc").size() << " bytes";
         EXPECT_TRUE(vlxtest::slurp(fs / "b.doc") == want) << vlxtest::slurp(fs / "b.doc").size() << " bytes";
         EXPECT_EQ(vlxtest::names_starting(fs.path, ""), (std::vector<std::string>{"a.doc", "b.doc"}));
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
 
     // Page by page: each page says "Graphics is OFF" before it is written. Room for a quarter of
@@ -594,7 +530,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         ASSERT_NE(fs.path, "") << fs.why_not;
         vlxtest::spit(fs / "out.doc", "OLD");
         const vlxtest::proc_result got =
-            run({"--src=long.pdf", "--dest=" + fs / "out.doc", "--no_graph"}, {{"TMPDIR", tmp}});
+            run({"--src=long.pdf", "--dest=" + fs / "out.doc", "--no_graph"});
         const size_t pages = count_of(got.out, "Graphics is OFF\n");
         EXPECT_EQ(got.status, 255);
         EXPECT_EQ(got.out.substr(got.out.size() - std::min(got.out.size(), no_space.size())), no_space);
@@ -602,7 +538,6 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         EXPECT_LE(pages, size_t(count / 4 + 3)) << got.out;
         EXPECT_EQ(vlxtest::slurp(fs / "out.doc"), "OLD");
         EXPECT_EQ(vlxtest::names_starting(fs.path, ""), std::vector<std::string>{"out.doc"});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
 
     // A page picture that does not fit the temporary folder.
@@ -613,8 +548,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
     EXPECT_EQ(got.status, 255);
     EXPECT_EQ(got.out + got.err, no_space);
     EXPECT_EQ(vlxtest::slurp(dir / "keep.doc"), "OLD");
-    EXPECT_EQ(vlxtest::names_starting(small.path, ""), std::vector<std::string>{});
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
+    EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, small.path));
 }
 
 // Waits (60 s at most) until /proc/locks lists the process waiting for a flock, true then, or until
@@ -659,8 +593,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
 {
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    const std::string tmp = dir / "tmp", dest = dir / "a.doc";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    const std::string dest = dir / "a.doc";
     vlxtest::spit(dest, "OLD");
     ASSERT_EQ(link(dest.c_str(), (dir / "b.doc").c_str()), 0);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, 0}) {
@@ -669,7 +602,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         const int held = open(dest.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
-        const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + dest}, dir.path, tmp);
+        const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + dest}, dir.path, tmp.path);
         ASSERT_GT(pid, 0);
         int status = 0;
         const bool waited = waits_for_flock(pid, &status);
@@ -693,10 +626,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
             EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).size() << " bytes";
         }
         EXPECT_EQ(vlxtest::slurp(dir / "b.doc"), vlxtest::slurp(dest));
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-        vlxtest::remove_names_starting(dir.path, ".vellix-");
-        vlxtest::remove_names_starting(tmp, "");
+        EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
 }
 
@@ -706,22 +636,21 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
 TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 40);
-    const std::string tmp = dir / "tmp", dest = dir / "a.doc";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    const std::string dest = dir / "a.doc";
     for (const std::string swapped_for : {"symbolic link", "hard link", "nothing"}) {
         SCOPED_TRACE(swapped_for);
         vlxtest::spit(dest, "OLD");
         ASSERT_EQ(link(dest.c_str(), (dir / "b.doc").c_str()), 0);
         vlxtest::spit(dir / "other.doc", "OTHER");
         const int pid =
-            vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dest}, dir.path, tmp);
+            vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dest}, dir.path, tmp.path);
         ASSERT_GT(pid, 0);
         // a page's picture is being written: the run checked its destination long ago
         int status = 0;
         bool seen = false, ended = false;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!seen && !ended && std::chrono::steady_clock::now() < give_up) {
-            seen = !vlxtest::names_starting(tmp, "TMP").empty();
+            seen = !vlxtest::names_starting(tmp.path, "TMP").empty();
             ended = !seen && waitpid(pid, &status, WNOHANG) == pid;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -740,8 +669,7 @@ TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
         EXPECT_EQ(vlxtest::slurp(dir / "stdout"), "Error:\nCannot open destination file\n");
         EXPECT_EQ(vlxtest::slurp(dir / "other.doc"), "OTHER");
         EXPECT_EQ(vlxtest::slurp(dir / "b.doc"), "OLD");
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+        EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
         for (const char* name : {"a.doc", "b.doc", "other.doc"})
             std::remove((dir / name).c_str());
     }
@@ -832,7 +760,7 @@ TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlace)
         const std::vector<std::string> names = {"link.doc", "out.doc"};
         EXPECT_EQ(vlxtest::names_starting(folder, ""), std::vector<std::string>(names.begin() + !r.linked, names.end()));
         EXPECT_EQ(vlxtest::slurp(folder + "/link.doc"), r.linked ? vlxtest::slurp(dest) : "");
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+        EXPECT_TRUE(vlxtest::no_temporary_file(folder, tmp));
     }
 }
 
@@ -864,7 +792,7 @@ TEST_F(Vlxrun, UmaskThatClearsTheOwnersWriteBitStillConverts)
         EXPECT_EQ(vlxtest::slurp(dest).rfind("{\\rtf", 0), 0u);
     }
     EXPECT_EQ(vlxtest::names_starting(out, ""), (std::vector<std::string>{"g.doc", "t.doc"}));
-    EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+    EXPECT_TRUE(vlxtest::no_temporary_file(out, tmp));
 }
 
 // In a child process: as uid and gid, waits (two minutes at most) for a ".vellix-" file to appear in
@@ -898,10 +826,9 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
     const bool root = geteuid() == 0;
     const uid_t uid = root ? 65534 : geteuid();
     const gid_t gid = root ? 65534 : getegid();
-    const std::string home = dir / "home", tmp = dir / "tmp", victim = dir / "victim.txt", dest = home + "/long.doc";
+    const std::string home = dir / "home", victim = dir / "victim.txt", dest = home + "/long.doc";
     ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
     ASSERT_EQ(chown(home.c_str(), uid, gid), 0);
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     vlxtest::write_long_pdf(home + "/long.pdf", 40);
     vlxtest::spit(victim, "secret");
@@ -933,7 +860,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
             _exit(swap_for_link(in, home, victim, uid, gid));
         close(in);
         ASSERT_GT(swapper, 0);
-        const vlxtest::proc_result r = run({"--src=" + home + "/long.pdf"}, {{"TMPDIR", tmp}});
+        const vlxtest::proc_result r = run({"--src=" + home + "/long.pdf"});
         int status = -1;
         ASSERT_TRUE(vlxtest::wait_for_end(swapper, 150, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no swap: " << status;
@@ -958,8 +885,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
         } else {
             EXPECT_NE(lstat(dest.c_str(), &st), 0) << "a document was put in place";
         }
-        EXPECT_EQ(vlxtest::names_starting(home, "."), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+        EXPECT_TRUE(vlxtest::no_temporary_file(home, tmp.path));
     }
 }
 

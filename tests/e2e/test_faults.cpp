@@ -20,13 +20,13 @@ protected:
     }
     // VLXRUN from report.pdf to report.doc, which holds OLD before: afterwards untouched (failure)
     // or complete.
-    proc_result run_over_old(const std::vector<std::string>& extra = {}, const std::string& tmp = "",
+    proc_result run_over_old(const std::vector<std::string>& extra = {}, const std::string& tmpdir = "",
                              const std::vector<std::string>& wrap = {})
     {
         spit(work / "report.doc", OLD);
         std::vector<std::string> a{"--src=report.pdf", "--dest=report.doc"};
         a.insert(a.end(), extra.begin(), extra.end());
-        proc_result r = vlxrun(a, tmp, wrap);
+        proc_result r = run(a, tmpdir.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"TMPDIR", tmpdir}}, wrap);
         EXPECT_TRUE(r.status == 0 || r.status == 255) << r.describe();
         std::string now = slurp(work / "report.doc");
         EXPECT_EQ(r.status == 0 ? parse_rtf(now).error : now, r.status == 0 ? "" : OLD)
@@ -39,7 +39,7 @@ protected:
 TEST_F(Faults, FailureInTheMiddleOfTheRunKeepsTheOldDestination)
 {
     // the page picture needs a temporary file: a missing temporary folder fails the first page
-    proc_result r = run_over_old({}, child_tmp / "missing");
+    proc_result r = run_over_old({}, tmp / "missing");
     EXPECT_EQ(r.status, 255) << r.describe();
     EXPECT_EQ(r.out.rfind("Error:\n", 0), 0u) << r.describe();
 }
@@ -95,7 +95,7 @@ TEST_F(Faults, StandardOutputCarriesOnlyTheDocument)
 {
     Conversion file = convert(src, work / "report.doc", {"--no_graph"});
     EXPECT_CONVERTED(file);
-    proc_result r = vlxrun({"--src=" + src, "--dest=-", "--no_graph"});
+    proc_result r = run({"--src=" + src, "--dest=-", "--no_graph"});
     ASSERT_EQ(r.status, 0) << r.describe();
     EXPECT_EQ(r.err, "Graphics is OFF\nGraphics is OFF\n") << "diagnostics belong on the standard error";
     RtfDoc doc = parse_rtf(r.out, false);
@@ -106,7 +106,7 @@ TEST_F(Faults, StandardOutputCarriesOnlyTheDocument)
         << "the destination \"-\" makes no file";
 
     std::remove((work / "report.doc").c_str());
-    r = vlxrun({"--src=" + src, "--dest=-"}, child_tmp / "missing");
+    r = run({"--src=" + src, "--dest=-"}, {{"TMPDIR", tmp / "missing"}});
     EXPECT_EQ(r.status, 255) << r.describe();
     EXPECT_TRUE(r.out.empty() || r.out.rfind(expected_head(), 0) == 0) << r.describe();
     EXPECT_NE(r.err.find("Error:"), std::string::npos) << "errors go to standard error too: " << r.describe();

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -33,7 +34,76 @@
 
 namespace {
 
-class Vlxrun : public vlxtest::VlxrunTest {
+// What a run that fails needs in its work folder, "{dir}" standing for that folder in the names
+// and texts of a row.
+using Make = std::function<void(const vlxtest::TempDir&)>;
+
+std::string expand(std::string text, const std::string& dir)
+{
+    for (size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
+        text.replace(at, 5, dir);
+    return text;
+}
+
+Make file(const std::string& name, const std::string& text, mode_t mode = 0644)
+{
+    return [=](const vlxtest::TempDir& d) {
+        vlxtest::spit(d / name, expand(text, d.path));
+        ASSERT_EQ(chmod((d / name).c_str(), mode), 0);
+    };
+}
+
+Make fifo(const std::string& name, mode_t mode = 0600)
+{
+    return [=](const vlxtest::TempDir& d) {
+        ASSERT_TRUE(mkfifo((d / name).c_str(), 0600) == 0 && chmod((d / name).c_str(), mode) == 0);
+    };
+}
+
+Make link_to(const std::string& name, const std::string& target)
+{
+    return [=](const vlxtest::TempDir& d) { ASSERT_EQ(symlink(target.c_str(), (d / name).c_str()), 0); };
+}
+
+Make encrypted(const std::string& name, vlxtest::Crypt kind)
+{
+    return [=](const vlxtest::TempDir& d) {
+        ASSERT_TRUE(vlxtest::qpdf_encrypt(d / "report.pdf", d / name, kind, "user", "owner"));
+    };
+}
+
+// A row of FailuresExitWithTheirMessages: the run's arguments, its standard output and error, the
+// files it needs, its environment, whether another user runs it, its exit status and the document
+// a run that passes makes.
+struct Failure {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out, err;
+    std::vector<Make> make = {};
+    std::map<std::string, std::string> env = {};
+    bool as_user = false;
+    int status = 255;
+    std::string made = "";
+};
+
+// Every file below folder, links not followed: what a plain file holds, where a link leads, or its
+// type.
+std::map<std::string, std::string> files_below(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().string().substr(folder.size());
+        if (e.is_symlink())
+            files[name] = "link to " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[name] = std::to_string(std::hash<std::string>{}(vlxtest::slurp(e.path()))) + " (hash)";
+        else
+            files[name] = e.is_directory() ? "folder" : e.is_fifo() ? "FIFO" : "other";
+    }
+    return files;
+}
+
+class Vlxrun : public vlxtest::VlxrunTest, public ::testing::WithParamInterface<Failure> {
 protected:
     Vlxrun()
     {
@@ -43,6 +113,11 @@ protected:
         w.save(src);
     }
     std::string src = dir / "report.pdf";
+
+    // The rows of WritableFileThatCannotBeReplacedIsOverwrittenInPlace.
+    void expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
+                                     bool no_fallocate = false,
+                                     const std::function<void(const std::string&)>& prepare = {});
 };
 
 TEST(VlxrunUsage, TextIsExact)
@@ -54,129 +129,137 @@ TEST(VlxrunUsage, TextIsExact)
     EXPECT_EQ(u.rfind(last), u.size() - last.size());
 }
 
-TEST_F(Vlxrun, FailuresExitWithTheirMessages)
+std::vector<Failure> failures()
 {
-    vlxtest::spit(dir / "junk.pdf", "this is not a PDF");
-    vlxtest::spit(dir / "ro.doc", "keep");
-    chmod((dir / "ro.doc").c_str(), 0444);
-    ASSERT_EQ(mkfifo((dir / "fifo.vlx").c_str(), 0600), 0);
-    ASSERT_TRUE(vlxtest::qpdf_encrypt(src, dir / "enc.pdf", vlxtest::Crypt::aes_128, "user", "owner"));
-    ASSERT_TRUE(vlxtest::qpdf_encrypt(src, dir / "aes256.pdf", vlxtest::Crypt::aes_256, "user", "owner"));
-    ASSERT_EQ(mkfifo((dir / "fifo.pdf").c_str(), 0600), 0);
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (dir / "socket.pdf").c_str());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(symlink("report.pdf", (dir / "alias.pdf").c_str()), 0);
-    ASSERT_EQ(symlink("lb.doc", (dir / "la.doc").c_str()), 0);
-    ASSERT_EQ(symlink("la.doc", (dir / "lb.doc").c_str()), 0);
-    vlxtest::spit(dir / "log-src.vlx", "[Generic settings]\r\nlogfile=" + dir.path + "/./alias.pdf\r\n");
-    vlxtest::spit(dir / "log-self.vlx", "[Generic settings]\r\nlogfile=log-self.vlx\r\n");
-    // the same new file through a linked folder, and the destination made from the source
-    ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
-    ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
-    vlxtest::spit(dir / "log-link.vlx", "[Generic settings]\r\nlogfile=" + dir / "link/out.doc" + "\r\n");
-    vlxtest::spit(dir / "log-doc.vlx", "[Generic settings]\r\nlogfile=report.doc\r\n");
-    vlxtest::spit(dir / "keep.doc", "keep");
-    // Root's 0644 FIFO to nobody; without root, one of ours that only its group may write.
-    vlxtest::OtherUser user;
-    ASSERT_TRUE(user.ok) << user.why;
-    ASSERT_EQ(mkfifo((dir / "ro-fifo.doc").c_str(), 0600), 0);
-    ASSERT_EQ(chmod((dir / "ro-fifo.doc").c_str(), geteuid() == 0 ? 0644 : 0464), 0);
-    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(src.c_str(), 0644), 0);
-    // refused whole: neither its log file nor its destination (standard output) is taken
-    vlxtest::spit(dir / "refused.vlx", "[Generic settings]\r\ndest=-\r\nlogfile=refused.log\r\npages=zz\r\n");
-    const std::string source = vlxtest::slurp(src);
-    const std::string usage = usage_text() + "\n", src_opt = "--src=" + src;
+    const std::string usage = usage_text() + "\n", src = "--src={dir}/report.pdf", keep = "--dest=keep.doc";
     const std::string no_src = "Source file does not exist.\nPlease verify the correct file name was given.\n";
+    const std::string no_profile = "Error:\nProfile does not exist. Please verify the correct path/name was given.\n";
     const std::string cannot_read = "Error:\nThe program cannot read PDF document. It might be corrupted or "
                                     "does not comply with Adobe PDF format.\n";
     const std::string log_clash =
         "Error:\nLogfile name should differ from the source, destination and profile names.\n";
-    // {arguments, standard output, standard error, exit status, environment, run as a user}
-    const struct {
-        std::vector<std::string> args;
-        std::string out, err;
-        int status = 255;
-        std::map<std::string, std::string> env{};
-        bool unprivileged = false;
-    } rows[] = {
-        {{}, "", usage},
-        {{"--help"}, "", usage},
-        {{src_opt, "stray"}, "", usage},
-        {{"--mode=3"}, "", usage},
-        {{"--unknown"}, "", usage},
-        {{"a", "b", "c", "d", "e", "f", "g", "h"}, "", usage},
-        // seven options are the most a command line may hold
-        {{src_opt, "--dest=seven.doc", "--pages=2", "--mode=2", "--tab", "--no_crlf", "--silent"}, "", "", 0},
-        {{"--tab"}, "", "You should specify source file\n"},
-        {{"--src=missing.pdf"}, "", no_src},
-        // option errors come before the source is examined
-        {{"--src=missing.pdf", "--pages=5-5"}, "Error:\nInvalid page range\n", ""},
-        {{"--silent", "--src=missing.pdf", "--pages=5-5"}, "", ""},
-        {{src_opt, "--profile=none.vlx"},
-         "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", ""},
-        {{src_opt, "--profile=fifo.vlx"}, // refused at once, not read for ever
-         "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", ""},
-        {{src_opt, "--profile=refused.vlx"}, "Error:\nInvalid page range\n", ""},
-        {{"--src=junk.pdf"}, cannot_read, ""},
-        {{"--src=fifo.pdf", "--dest=keep.doc"}, cannot_read, ""},
-        {{"--src=socket.pdf", "--dest=keep.doc"}, cannot_read, ""},
-        // the log file waits for the names given after the profile
-        {{"--profile=log-src.vlx", src_opt, "--dest=keep.doc"}, log_clash, ""},
-        {{"--profile=log-self.vlx", src_opt, "--dest=keep.doc"}, log_clash, ""},
-        {{"--profile=log-link.vlx", src_opt, "--dest=" + dir / "real/out.doc"}, log_clash, ""},
-        {{"--profile=log-doc.vlx", src_opt}, log_clash, ""},
-        {{"--src=aes256.pdf", "--pswd=" + std::string(1000, 'x')}, "Error:\nIncorrect password\n", ""},
-        {{src_opt, "--pages=5-9", "--dest=keep.doc"}, "Error:\nNone of the selected pages is in the document.\n", ""},
-        // no temporary name: the system's own text
-        {{src_opt, "--dest=keep.doc"}, "Error:\nNo such file or directory\n", "", 255, {{"TMPDIR", dir.path + "/none"}}},
-        // the password is checked before the destination
-        {{"--src=enc.pdf", "--pswd=wrong", "--dest=no/such/out.doc"}, "Error:\nIncorrect password\n", ""},
-        // with the document bound for standard output, whatever its name, messages keep off it
-        {{"--src=enc.pdf", "--pswd=wrong", "--dest=/dev/stdout"}, "", "Error:\nIncorrect password\n"},
-        {{src_opt, "--dest=" + dir.path}, "Error:\nDestination name should specify a file, not folder.\n", ""},
-        {{src_opt, "--dest=no/such/out.doc"},
-         "Error:\nDestination path does not exist. Please verify the correct path was given.\n", ""},
-        {{src_opt, "--dest=ro.doc"}, "Error:\nDestination name specifies an existing read-only file.\n", ""},
-        // refused unopened: opening a FIFO to write waits for a reader, and the run's time limit would end it
-        {{src_opt, "--dest=ro-fifo.doc"}, "Error:\nDestination name specifies an existing read-only file.\n", "", 255,
-         {}, true},
-        // a loop of links leads to no file; replacing it would lose both links
-        {{src_opt, "--dest=la.doc"}, "Error:\nCannot open destination file\n", ""},
-        {{src_opt, "--dest=" + src}, "Error:\nDestination name should differ from the source name.\n", ""},
-        // a source found in another letter case is the file every check sees
-        {{"--src=REPORT.PDF", "--dest=report.pdf"}, "Error:\nDestination name should differ from the source name.\n", ""},
+    const std::string password = "Error:\nIncorrect password\n", invalid_range = "Error:\nInvalid page range\n";
+    const std::string read_only = "Error:\nDestination name specifies an existing read-only file.\n";
+    const std::string same = "Error:\nDestination name should differ from the source name.\n";
+    const Make kept = file("keep.doc", "keep");
+    const auto profile = [](const std::string& name, const std::string& lines) {
+        return file(name, "[Generic settings]\r\n" + lines);
     };
-    for (const auto& r : rows) {
-        std::string named = "(none)";
-        for (const std::string& a : r.args)
-            named += " " + a.substr(0, 40);
-        SCOPED_TRACE(named);
-        vlxtest::proc_result got = r.unprivileged ? run_as(user, r.args, r.env) : run(r.args, r.env);
-        EXPECT_EQ(got.status, r.status);
-        EXPECT_EQ(got.out, r.out);
-        EXPECT_EQ(got.err, r.err);
-    }
-    close(sock);
-    EXPECT_EQ(vlxtest::slurp(dir / "ro.doc"), "keep");
-    EXPECT_NE(vlxtest::slurp(dir / "seven.doc").find("Second page text"), std::string::npos);
-    EXPECT_EQ(vlxtest::slurp(dir / "keep.doc"), "keep");
-    EXPECT_EQ(vlxtest::slurp(src), source);
-    EXPECT_EQ(vlxtest::slurp(dir / "log-self.vlx"), "[Generic settings]\r\nlogfile=log-self.vlx\r\n");
-    struct stat st;
-    ASSERT_EQ(lstat((dir / "ro-fifo.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    for (const char* name : {"la.doc", "lb.doc"}) {
-        std::error_code ec;
-        EXPECT_EQ(std::filesystem::read_symlink(dir / name, ec).string(), name[1] == 'a' ? "lb.doc" : "la.doc");
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir / "refused.log"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "report.doc"));
-    EXPECT_EQ(vlxtest::names_starting(dir / "real", ""), std::vector<std::string>{});
+    return {
+        {"NoOption", {}, "", usage},
+        {"Help", {"--help"}, "", usage},
+        {"StrayArgument", {src, "stray"}, "", usage},
+        {"UnknownMode", {"--mode=3"}, "", usage},
+        {"UnknownOption", {"--unknown"}, "", usage},
+        {"EightArguments", {"a", "b", "c", "d", "e", "f", "g", "h"}, "", usage},
+        // seven options are the most a command line may hold
+        {"SevenOptions", {src, "--dest=seven.doc", "--pages=2", "--mode=2", "--tab", "--no_crlf", "--silent"}, "", "",
+         {}, {}, false, 0, "seven.doc"},
+        {"NoSource", {"--tab"}, "", "You should specify source file\n"},
+        {"MissingSource", {"--src=missing.pdf"}, "", no_src},
+        // option errors come before the source is examined
+        {"OptionErrorBeforeTheSource", {"--src=missing.pdf", "--pages=5-5"}, invalid_range, ""},
+        {"SilentOptionError", {"--silent", "--src=missing.pdf", "--pages=5-5"}, "", ""},
+        {"MissingProfile", {src, "--profile=none.vlx"}, no_profile, ""},
+        // refused at once, not read for ever
+        {"FifoProfile", {src, "--profile=fifo.vlx"}, no_profile, "", {fifo("fifo.vlx")}},
+        // refused whole: neither its log file nor its destination (standard output) is taken
+        {"RefusedProfile", {src, "--profile=refused.vlx"}, invalid_range, "",
+         {profile("refused.vlx", "dest=-\r\nlogfile=refused.log\r\npages=zz\r\n")}},
+        {"JunkSource", {"--src=junk.pdf"}, cannot_read, "", {file("junk.pdf", "this is not a PDF")}},
+        {"FifoSource", {"--src=fifo.pdf", keep}, cannot_read, "", {fifo("fifo.pdf"), kept}},
+        {"SocketSource", {"--src=socket.pdf", keep}, cannot_read, "",
+         {kept, [](const vlxtest::TempDir& d) {
+              const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+              sockaddr_un addr{};
+              addr.sun_family = AF_UNIX;
+              std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (d / "socket.pdf").c_str());
+              ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+              close(sock);
+          }}},
+        // the log file waits for the names given after the profile
+        {"LogFileNamingTheSourceThroughALink", {"--profile=log-src.vlx", src, keep}, log_clash, "",
+         {kept, link_to("alias.pdf", "report.pdf"), profile("log-src.vlx", "logfile={dir}/./alias.pdf\r\n")}},
+        {"LogFileNamingTheProfile", {"--profile=log-self.vlx", src, keep}, log_clash, "",
+         {kept, profile("log-self.vlx", "logfile=log-self.vlx\r\n")}},
+        // the same new file through a linked folder
+        {"LogFileNamingTheDestinationThroughALinkedFolder", {"--profile=log-link.vlx", src, "--dest={dir}/real/out.doc"},
+         log_clash, "",
+         {[](const vlxtest::TempDir& d) { ASSERT_EQ(mkdir((d / "real").c_str(), 0700), 0); }, link_to("link", "real"),
+          profile("log-link.vlx", "logfile={dir}/link/out.doc\r\n")}},
+        {"LogFileNamingTheDestinationMadeFromTheSource", {"--profile=log-doc.vlx", src}, log_clash, "",
+         {profile("log-doc.vlx", "logfile=report.doc\r\n")}},
+        {"LongPassword", {"--src=aes256.pdf", "--pswd=" + std::string(1000, 'x')}, password, "",
+         {encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
+        {"WrongPassword", {"--src=aes256.pdf", "--pswd=wrong", keep}, password, "",
+         {kept, encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
+        {"NoPassword", {"--src=aes256.pdf", keep}, password, "", {kept, encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
+        {"NoListedPageInTheDocument", {src, "--pages=5-9", keep},
+         "Error:\nNone of the selected pages is in the document.\n", "", {kept}},
+        // no temporary name: the system's own text
+        {"MissingTemporaryFolder", {src, keep}, "Error:\nNo such file or directory\n", "", {kept},
+         {{"TMPDIR", "{dir}/none"}}},
+        // the password is checked before the destination
+        {"PasswordBeforeTheDestination", {"--src=enc.pdf", "--pswd=wrong", "--dest=no/such/out.doc"}, password, "",
+         {encrypted("enc.pdf", vlxtest::Crypt::aes_128)}},
+        // with the document bound for standard output, whatever its name, messages keep off it
+        {"MessageOffStandardOutput", {"--src=enc.pdf", "--pswd=wrong", "--dest=/dev/stdout"}, "", password,
+         {encrypted("enc.pdf", vlxtest::Crypt::aes_128)}},
+        {"DestinationIsAFolder", {src, "--dest={dir}"}, "Error:\nDestination name should specify a file, not folder.\n",
+         ""},
+        {"MissingDestinationFolder", {src, "--dest=no/such/out.doc"},
+         "Error:\nDestination path does not exist. Please verify the correct path was given.\n", ""},
+        {"ReadOnlyDestination", {src, "--dest=ro.doc"}, read_only, "", {file("ro.doc", "keep", 0444)}},
+        // refused unopened: opening a FIFO to write waits for a reader, and the run's time limit would
+        // end it. Root's 0644 FIFO to nobody; without root, one of ours that only its group may write.
+        {"ReadOnlyFifoDestination", {src, "--dest=ro-fifo.doc"}, read_only, "",
+         {fifo("ro-fifo.doc", geteuid() == 0 ? 0644 : 0464)}, {}, true},
+        // a loop of links leads to no file; replacing it would lose both links
+        {"LinkLoopDestination", {src, "--dest=la.doc"}, "Error:\nCannot open destination file\n", "",
+         {link_to("la.doc", "lb.doc"), link_to("lb.doc", "la.doc")}},
+        {"DestinationIsTheSource", {src, "--dest={dir}/report.pdf"}, same, ""},
+        // a source found in another letter case is the file every check sees
+        {"SourceInAnotherLetterCase", {"--src=REPORT.PDF", "--dest=report.pdf"}, same, ""},
+    };
 }
+
+// Each run ends with its message and exit status and changes no file: the source, an existing
+// document, the profile and a log file stay as they were, and no file is made.
+TEST_P(Vlxrun, FailuresExitWithTheirMessages)
+{
+    const Failure& row = GetParam();
+    for (const Make& make : row.make)
+        ASSERT_NO_FATAL_FAILURE(make(dir));
+    std::vector<std::string> args;
+    for (const std::string& a : row.args)
+        args.push_back(expand(a, dir.path));
+    std::map<std::string, std::string> env;
+    for (const auto& [name, value] : row.env)
+        env[name] = expand(value, dir.path);
+    const std::map<std::string, std::string> before = files_below(dir.path);
+    vlxtest::proc_result got;
+    if (row.as_user) {
+        vlxtest::OtherUser user;
+        ASSERT_TRUE(user.ok) << user.why;
+        ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(src.c_str(), 0644), 0);
+        got = run_as(user, args, env);
+    } else {
+        got = run(args, env);
+    }
+    EXPECT_EQ(got.status, row.status);
+    EXPECT_EQ(got.out, row.out);
+    EXPECT_EQ(got.err, row.err);
+    std::map<std::string, std::string> after = files_below(dir.path);
+    if (!row.made.empty()) {
+        EXPECT_NE(vlxtest::slurp(dir / row.made).find("Second page text"), std::string::npos);
+        after.erase("/" + row.made);
+    }
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Vlxrun, ::testing::ValuesIn(failures()),
+                         [](const ::testing::TestParamInfo<Failure>& row) { return row.param.name; });
 
 // A standard stream closed at start is no way to the source: the program opens none of the stream
 // numbers for its files, so a name of the stream finds no file and is refused before anything is
@@ -692,76 +775,89 @@ bool set_immutable(const std::string& folder, bool on)
     return ok;
 }
 
-// A writable file that cannot be replaced is overwritten in place: in a folder that takes no new
-// file (by its mode, or an immutable one that refuses with EPERM), another user's file in a sticky
-// folder, and a write-only hard-linked document where the file system has no fallocate. It keeps
-// its inode, links, mode and owner, and no temporary file is left.
-TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlace)
+// A writable file that cannot be replaced is overwritten in place: folder/out.doc, of file_mode in
+// a folder of folder_mode, by a run as user (when given) where the file system has no fallocate
+// (when asked). It keeps its inode, links, mode and owner, and no temporary file is left. prepare
+// finishes the folder once the modes are set.
+void Vlxrun::expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
+                                         bool no_fallocate, const std::function<void(const std::string&)>& prepare)
 {
-    vlxtest::OtherUser user;
-    ASSERT_TRUE(user.ok) << user.why;
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    const std::string tmp = dir / "tmp";
+    const std::string tmp = dir / "tmp", folder = dir / "folder", dest = folder + "/out.doc";
     ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
     ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(src.c_str(), 0644), 0);
-    const struct {
-        const char* folder;
-        mode_t folder_mode, file_mode;
-        bool immutable, users_file, linked, no_fallocate, as_user;
-    } rows[] = {
-        // root owns it: closed to nobody; without root, closed to us by its mode
-        {"closed", user.other ? 0755u : 0555u, 0666, false, false, false, false, true},
-        {"immutable", 0755, 0644, true, false, false, false, false},
-        {"sticky", 01777, 0622, false, false, false, false, true}, // nobody may only write it
-        // the C library's stand-in for a missing fallocate reads the file
-        {"open", 0777, 0200, false, true, true, true, true},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.folder);
-        if ((r.immutable || r.folder_mode == 01777) && geteuid() != 0)
-            continue; // only root may make a folder immutable, or a file another user's
-        const std::string folder = dir / r.folder, dest = folder + "/out.doc";
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-        vlxtest::spit(dest, std::string(100000, 'o')); // more blocks than one for the C library to look into
-        if (r.linked) {
-            ASSERT_EQ(link(dest.c_str(), (folder + "/link.doc").c_str()), 0);
-        }
-        if (r.users_file) {
-            ASSERT_EQ(chown(dest.c_str(), user.uid, user.gid), 0);
-        }
-        ASSERT_EQ(chmod(dest.c_str(), r.file_mode), 0);
-        ASSERT_EQ(chmod(folder.c_str(), r.folder_mode), 0);
-        if (r.immutable && !set_immutable(folder, true)) {
-            ADD_FAILURE() << "this file system cannot make a folder immutable";
-            continue;
-        }
-        struct stat before;
-        ASSERT_EQ(stat(dest.c_str(), &before), 0);
-        const std::vector<std::string> args = {"--src=" + src, "--dest=" + dest};
-        const std::vector<std::string> prefix = r.as_user ? user.prefix : std::vector<std::string>{};
-        const std::string program = r.as_user ? user.program : vlxtest::vlxrun_path();
-        const vlxtest::proc_result got = r.no_fallocate ? run_without_fallocate(args, {{"TMPDIR", tmp}}, prefix, program)
-                                                        : run(args, {{"TMPDIR", tmp}}, prefix, program);
-        if (r.immutable)
-            set_immutable(folder, false);
-        chmod(folder.c_str(), 0755);
-        EXPECT_EQ(got.status, 0) << got.describe();
-        EXPECT_EQ(got.out + got.err, "");
-        struct stat after;
-        ASSERT_EQ(stat(dest.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_mode & 07777, r.file_mode);
-        chmod(dest.c_str(), 0644); // readable for the checks without root
-        EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).substr(0, 60);
-        const std::vector<std::string> names = {"link.doc", "out.doc"};
-        EXPECT_EQ(vlxtest::names_starting(folder, ""), std::vector<std::string>(names.begin() + !r.linked, names.end()));
-        EXPECT_EQ(vlxtest::slurp(folder + "/link.doc"), r.linked ? vlxtest::slurp(dest) : "");
-        EXPECT_TRUE(vlxtest::no_temporary_file(folder, tmp));
-    }
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    vlxtest::spit(dest, std::string(100000, 'o')); // more blocks than one for the C library to look into
+    ASSERT_EQ(chmod(dest.c_str(), file_mode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), folder_mode), 0);
+    if (prepare)
+        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+    const std::vector<std::string> names = vlxtest::names_starting(folder, "");
+    struct stat before;
+    ASSERT_EQ(stat(dest.c_str(), &before), 0);
+    const std::vector<std::string> args = {"--src=" + src, "--dest=" + dest};
+    const std::vector<std::string> prefix = user ? user->prefix : std::vector<std::string>{};
+    const std::string program = user ? user->program : vlxtest::vlxrun_path();
+    const vlxtest::proc_result got = no_fallocate ? run_without_fallocate(args, {{"TMPDIR", tmp}}, prefix, program)
+                                                  : run(args, {{"TMPDIR", tmp}}, prefix, program);
+    set_immutable(folder, false);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(got.status, 0) << got.describe();
+    EXPECT_EQ(got.out + got.err, "");
+    struct stat after;
+    ASSERT_EQ(stat(dest.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, file_mode);
+    chmod(dest.c_str(), 0644); // readable for the checks without root
+    EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).substr(0, 60);
+    EXPECT_EQ(vlxtest::names_starting(folder, ""), names);
+    for (const std::string& name : names)
+        EXPECT_TRUE(vlxtest::slurp(folder + "/" + name) == plain) << name << " is another name of the document";
+    EXPECT_TRUE(vlxtest::no_temporary_file(folder, tmp));
+}
+
+// Root owns the folder: closed to nobody; without root, closed to us by its mode.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceInAClosedFolder)
+{
+    vlxtest::OtherUser user;
+    ASSERT_TRUE(user.ok) << user.why;
+    expect_overwritten_in_place(user.other ? 0755 : 0555, 0666, &user);
+}
+
+// An immutable folder refuses a new file with EPERM.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceInAnImmutableFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may make a folder immutable";
+    expect_overwritten_in_place(0755, 0644, nullptr, false, [](const std::string& folder) {
+        ASSERT_TRUE(set_immutable(folder, true)) << "this file system cannot make a folder immutable";
+    });
+}
+
+// Another user may only write root's file in a sticky folder.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceInAStickyFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's";
+    vlxtest::OtherUser user;
+    ASSERT_TRUE(user.ok) << user.why;
+    expect_overwritten_in_place(01777, 0622, &user);
+}
+
+// A write-only, hard-linked document where the file system has no fallocate: the C library's
+// stand-in for it reads the file.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceWithoutFallocate)
+{
+    vlxtest::OtherUser user;
+    ASSERT_TRUE(user.ok) << user.why;
+    expect_overwritten_in_place(0777, 0200, &user, true, [&](const std::string& folder) {
+        ASSERT_EQ(link((folder + "/out.doc").c_str(), (folder + "/link.doc").c_str()), 0);
+        ASSERT_EQ(chown((folder + "/out.doc").c_str(), user.uid, user.gid), 0);
+    });
 }
 
 // A umask that clears the owner's write bit: every temporary file is written and read back through

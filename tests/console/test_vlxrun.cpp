@@ -299,7 +299,7 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
     const std::string graphics_off = "Graphics is OFF\nGraphics is OFF\n"; // one line a page
 
-    for (const char* dest : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    for (const char* dest : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
         SCOPED_TRACE(dest);
         const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", {dest});
         EXPECT_EQ(r.status, 0) << r.describe();
@@ -491,27 +491,29 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 20);
-    vlxtest::spit(dir / "out.doc", "old document");
-    // {script, what VLXRUN writes to err.txt}; its status goes to status.txt
-    const struct {
-        std::string script, message;
-    } rows[] = {
-        // the reader is gone long before the document's end: more than a pipe holds
-        {"{ v --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt",
-         "Error:\nBroken pipe\n"},
-        // 100 blocks of 512 bytes: the first page's picture goes past it
-        {"ulimit -f 100; v --src=long.pdf --dest=out.doc >err.txt 2>&1; echo $? >status.txt",
-         "Error:\nFile too large\n"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.script);
-        const vlxtest::proc_result got = shell(r.script);
-        EXPECT_EQ(got.status, 0) << got.describe();
-        EXPECT_EQ(vlxtest::slurp(dir / "status.txt"), "255\n");
-        EXPECT_EQ(vlxtest::slurp(dir / "err.txt"), r.message);
-    }
+    ASSERT_EQ(run({"--src=long.pdf", "--dest=plain.doc"}).status, 0);
+    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    // the reader is gone long before the document's end: more than a pipe holds
+    const vlxtest::proc_result piped =
+        shell("{ v --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt");
+    EXPECT_EQ(piped.status, 0) << piped.describe();
+    EXPECT_EQ(vlxtest::slurp(dir / "status.txt"), "255\n");
+    EXPECT_EQ(vlxtest::slurp(dir / "err.txt"), "Error:\nBroken pipe\n");
     EXPECT_EQ(vlxtest::slurp(dir / "head.txt").rfind("{\\rtf", 0), 0u);
-    EXPECT_EQ(vlxtest::slurp(dir / "out.doc"), "old document");
+    // limits in the first page's picture, in later pages, at the last byte, and one the document fits
+    const size_t n = plain.size();
+    for (size_t limit : {size_t(4000), size_t(51200), n / 4, n / 2, n - 1, n}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        vlxtest::spit(dir / "out.doc", "old document");
+        const vlxtest::proc_result r =
+            run({"--src=long.pdf", "--dest=out.doc"}, {}, {"prlimit", "--fsize=" + std::to_string(limit), "--"});
+        EXPECT_EQ(r.status, limit < n ? 255 : 0);
+        EXPECT_EQ(r.out + r.err, limit < n ? "Error:\nFile too large\n" : "");
+        EXPECT_TRUE(vlxtest::slurp(dir / "out.doc") == (limit < n ? "old document" : plain));
+    }
+    EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
+              (std::vector<std::string>{"err.txt", "head.txt", "long.pdf", "out.doc", "plain.doc", "report.pdf",
+                                        "status.txt"}));
 }
 
 // A FIFO whose reader stops at its first end-of-file, as cat does, and a pipe as standard output get
@@ -529,21 +531,42 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     ASSERT_GT(cat, 0);
     // cat waits in its open first: a check that opened and closed the FIFO would end it at once
     const std::string wchan = "/proc/" + std::to_string(cat) + "/wchan";
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (vlxtest::slurp(wchan) != "wait_for_partner" && std::chrono::steady_clock::now() < give_up)
+    int cat_status = 0;
+    bool waiting = false, ended = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(waiting = vlxtest::slurp(wchan) == "wait_for_partner") &&
+           !(ended = waitpid(cat, &cat_status, WNOHANG) == cat) && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waiting && !ended)
+        vlxtest::wait_for_end(cat, 0, &cat_status);
+    ASSERT_TRUE(waiting) << "cat did not wait in its open for a writer: " << cat_status;
     const vlxtest::proc_result fifo = run({"--src=report.pdf", "--dest=pipe.doc"});
     EXPECT_EQ(fifo.status, 0) << fifo.describe();
     // cat ends by itself once it has copied the last bytes
-    int cat_status = 0;
     ASSERT_TRUE(vlxtest::wait_for_end(cat, 60, &cat_status)) << "cat did not end";
     EXPECT_TRUE(WIFEXITED(cat_status) && WEXITSTATUS(cat_status) == 0) << cat_status;
     const std::string got = vlxtest::slurp(reader_dir + "/stdout");
     EXPECT_TRUE(got == plain) << got.size() << " bytes, not " << plain.size();
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "pipe.doc").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 
-    const vlxtest::proc_result piped = run({"--src=report.pdf", "--dest=/dev/stdout"});
-    EXPECT_EQ(piped.status, 0) << piped.describe();
-    EXPECT_TRUE(piped.out == plain) << piped.out.substr(0, 200);
+    for (const char* dest : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(dest);
+        const vlxtest::proc_result piped = run({"--src=report.pdf", std::string("--dest=") + dest});
+        EXPECT_EQ(piped.status, 0) << piped.describe();
+        EXPECT_EQ(piped.err, "");
+        EXPECT_TRUE(piped.out == plain) << piped.out.substr(0, 200);
+    }
+    // without a temporary folder the first page fails: the document's head has gone out, closed
+    const vlxtest::proc_result cut = run({"--src=report.pdf", "--dest=-"}, {{"TMPDIR", dir / "none"}});
+    EXPECT_EQ(cut.status, 255);
+    EXPECT_EQ(cut.err, "Error:\nNo such file or directory\n");
+    const std::string head = cut.out.substr(0, cut.out.rfind("}\r\n"));
+    EXPECT_TRUE(head.size() + 3 == cut.out.size() && head.size() < plain.size() && plain.rfind(head, 0) == 0)
+        << cut.out.substr(0, 600);
+    EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
+              (std::vector<std::string>{"pipe.doc", "plain.doc", "reader", "report.pdf"}));
 }
 
 // The tmpfs pages a file of n bytes takes.

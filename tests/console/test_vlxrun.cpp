@@ -86,6 +86,11 @@ struct Failure {
     std::string made = "";
 };
 
+void PrintTo(const Failure& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 // Every file below folder, links not followed: what a plain file holds, where a link leads, or its
 // type.
 std::map<std::string, std::string> files_below(const std::string& folder)

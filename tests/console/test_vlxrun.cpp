@@ -194,9 +194,7 @@ std::vector<Failure> failures()
           profile("log-link.vlx", "logfile={dir}/link/out.doc\r\n")}},
         {"LogFileNamingTheDestinationMadeFromTheSource", {"--profile=log-doc.vlx", src}, log_clash, "",
          {profile("log-doc.vlx", "logfile=report.doc\r\n")}},
-        {"LongPassword", {"--src=aes256.pdf", "--pswd=" + std::string(1000, 'x')}, password, "",
-         {encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
-        {"WrongPassword", {"--src=aes256.pdf", "--pswd=wrong", keep}, password, "",
+        {"LongWrongPassword", {"--src=aes256.pdf", "--pswd=" + std::string(1000, 'x'), keep}, password, "",
          {kept, encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
         {"NoPassword", {"--src=aes256.pdf", keep}, password, "", {kept, encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
         {"NoListedPageInTheDocument", {src, "--pages=5-9", keep},
@@ -302,6 +300,7 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
+    ASSERT_EQ(run({"--src=report.pdf", "--dest=text.doc", "--no_graph"}).status, 0);
     const std::string graphics_off = "Graphics is OFF\nGraphics is OFF\n"; // one line a page
 
     for (const char* dest : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
@@ -310,9 +309,17 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
         EXPECT_EQ(r.status, 0) << r.describe();
         EXPECT_EQ(r.err, graphics_off);
         const std::string got = vlxtest::slurp(dir / "piped.doc");
-        EXPECT_EQ(got.rfind("{\\rtf", 0), 0u) << got.substr(0, 100);
-        EXPECT_EQ(got.find("Graphics is OFF"), std::string::npos);
+        EXPECT_TRUE(got == vlxtest::slurp(dir / "text.doc")) << got.substr(0, 100);
     }
+    EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
+              (std::vector<std::string>{"piped.doc", "plain.doc", "report.pdf", "text.doc"}));
+    // without a temporary folder the first page fails: the document's head has gone out, closed
+    const vlxtest::proc_result cut = run({"--src=report.pdf", "--dest=-"}, {{"TMPDIR", dir / "none"}});
+    EXPECT_EQ(cut.status, 255);
+    EXPECT_EQ(cut.err, "Error:\nNo such file or directory\n");
+    const std::string head = cut.out.substr(0, cut.out.rfind("}\r\n"));
+    EXPECT_TRUE(head.size() + 3 == cut.out.size() && head.size() < plain.size() && plain.rfind(head, 0) == 0)
+        << cut.out.substr(0, 600);
 
     // appended when the stream appends; the file is never replaced
     vlxtest::spit(dir / "app.doc", "old document\n");
@@ -521,8 +528,8 @@ TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
                                         "status.txt"}));
 }
 
-// A FIFO whose reader stops at its first end-of-file, as cat does, and a pipe as standard output get
-// exactly the bytes of a plain file.
+// A FIFO whose reader stops at its first end-of-file, as cat does, gets exactly the bytes of a plain
+// file and stays a FIFO; a pipe as standard output is in DestinationThatIsStandardOutputIsWrittenThroughIt.
 TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
 {
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
@@ -555,23 +562,6 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     struct stat st;
     ASSERT_EQ(lstat((dir / "pipe.doc").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
-
-    for (const char* dest : {"-", "/dev/stdout"}) {
-        SCOPED_TRACE(dest);
-        const vlxtest::proc_result piped = run({"--src=report.pdf", std::string("--dest=") + dest});
-        EXPECT_EQ(piped.status, 0) << piped.describe();
-        EXPECT_EQ(piped.err, "");
-        EXPECT_TRUE(piped.out == plain) << piped.out.substr(0, 200);
-    }
-    // without a temporary folder the first page fails: the document's head has gone out, closed
-    const vlxtest::proc_result cut = run({"--src=report.pdf", "--dest=-"}, {{"TMPDIR", dir / "none"}});
-    EXPECT_EQ(cut.status, 255);
-    EXPECT_EQ(cut.err, "Error:\nNo such file or directory\n");
-    const std::string head = cut.out.substr(0, cut.out.rfind("}\r\n"));
-    EXPECT_TRUE(head.size() + 3 == cut.out.size() && head.size() < plain.size() && plain.rfind(head, 0) == 0)
-        << cut.out.substr(0, 600);
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
-              (std::vector<std::string>{"pipe.doc", "plain.doc", "reader", "report.pdf"}));
 }
 
 // The tmpfs pages a file of n bytes takes.

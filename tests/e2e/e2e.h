@@ -17,7 +17,6 @@ using vlxtest::spit;
 using vlxtest::TempDir;
 using vlxtest::lo_convert;
 
-bool exists(const std::string& path);
 inline std::vector<std::string> list_dir(const std::string& dir) { return vlxtest::names_starting(dir, ""); }
 size_t count_of(const std::string& s, const std::string& what);
 
@@ -108,7 +107,7 @@ protected:
     {
         std::vector<std::string> args{"--src=" + src, "--dest=" + dest};
         args.insert(args.end(), extra.begin(), extra.end());
-        Conversion c{run(args), exists(dest) ? slurp(dest) : "", {}};
+        Conversion c{run(args), slurp(dest), {}};
         c.doc = parse_rtf(c.rtf);
         return c;
     }

@@ -4,6 +4,7 @@
 #include "scoped_env.h"
 #include "tk_except.h"
 #include "vlx_testsupport.h"
+#include "vlxrun_test.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -32,7 +34,81 @@
 
 namespace {
 
-class Vlxrun : public ::testing::Test {
+// What a run that fails needs in its work folder, "{dir}" standing for that folder in the names
+// and texts of a row.
+using Make = std::function<void(const vlxtest::TempDir&)>;
+
+std::string expand(std::string text, const std::string& dir)
+{
+    for (size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
+        text.replace(at, 5, dir);
+    return text;
+}
+
+Make file(const std::string& name, const std::string& text, mode_t mode = 0644)
+{
+    return [=](const vlxtest::TempDir& d) {
+        vlxtest::spit(d / name, expand(text, d.path));
+        ASSERT_EQ(chmod((d / name).c_str(), mode), 0);
+    };
+}
+
+Make fifo(const std::string& name, mode_t mode = 0600)
+{
+    return [=](const vlxtest::TempDir& d) {
+        ASSERT_TRUE(mkfifo((d / name).c_str(), 0600) == 0 && chmod((d / name).c_str(), mode) == 0);
+    };
+}
+
+Make link_to(const std::string& name, const std::string& target)
+{
+    return [=](const vlxtest::TempDir& d) { ASSERT_EQ(symlink(target.c_str(), (d / name).c_str()), 0); };
+}
+
+Make encrypted(const std::string& name, vlxtest::Crypt kind)
+{
+    return [=](const vlxtest::TempDir& d) {
+        ASSERT_TRUE(vlxtest::qpdf_encrypt(d / "report.pdf", d / name, kind, "user", "owner"));
+    };
+}
+
+// A row of FailuresExitWithTheirMessages: the run's arguments, its standard output and error, the
+// files it needs, its environment, whether another user runs it, its exit status and the document
+// a run that passes makes.
+struct Failure {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out, err;
+    std::vector<Make> make = {};
+    std::map<std::string, std::string> env = {};
+    bool as_user = false;
+    int status = 255;
+    std::string made = "";
+};
+
+void PrintTo(const Failure& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// Every file below folder, links not followed: what a plain file holds, where a link leads, or its
+// type.
+std::map<std::string, std::string> files_below(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().string().substr(folder.size());
+        if (e.is_symlink())
+            files[name] = "link to " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[name] = std::to_string(std::hash<std::string>{}(vlxtest::slurp(e.path()))) + " (hash)";
+        else
+            files[name] = e.is_directory() ? "folder" : e.is_fifo() ? "FIFO" : "other";
+    }
+    return files;
+}
+
+class Vlxrun : public vlxtest::VlxrunTest, public ::testing::WithParamInterface<Failure> {
 protected:
     Vlxrun()
     {
@@ -41,39 +117,12 @@ protected:
         w.add_page().text(72, 700, "Second page text", "Times-Roman");
         w.save(src);
     }
-    // Runs VLXRUN in the work folder with env added, after a command prefix, under a time limit: a
-    // run that blocks is a failure, not a hung suite.
-    vlxtest::proc_result run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-                             const std::vector<std::string>& prefix = {},
-                             const std::string& program = vlxtest::vlxrun_path())
-    {
-        return vlxtest::run_program(command(args, prefix, program), dir.path, env);
-    }
-    vlxtest::proc_result run_as(const vlxtest::OtherUser& user, const std::vector<std::string>& args,
-                                const std::map<std::string, std::string>& env = {})
-    {
-        return run(args, env, user.prefix, user.program);
-    }
-    // As run, where the file system has no fallocate.
-    vlxtest::proc_result run_without_fallocate(const std::vector<std::string>& args,
-                                               const std::map<std::string, std::string>& env = {},
-                                               const std::vector<std::string>& prefix = {},
-                                               const std::string& program = vlxtest::vlxrun_path())
-    {
-        return vlxtest::run_program_failing_call(SYS_fallocate, EOPNOTSUPP, command(args, prefix, program), dir.path,
-                                                 env);
-    }
-    static std::vector<std::string> command(const std::vector<std::string>& args,
-                                            const std::vector<std::string>& prefix, const std::string& program)
-    {
-        std::vector<std::string> argv = prefix;
-        argv.insert(argv.end(), {"timeout", "-s", "KILL", "120", program});
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    }
-    // where another user can reach it, for the tests that run as one
-    vlxtest::TempDir dir{"vlxrun", vlxtest::OtherUser::temp_root()};
     std::string src = dir / "report.pdf";
+
+    // The rows of WritableFileThatCannotBeReplacedIsOverwrittenInPlace.
+    void expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
+                                     bool no_fallocate = false,
+                                     const std::function<void(const std::string&)>& prepare = {});
 };
 
 TEST(VlxrunUsage, TextIsExact)
@@ -85,129 +134,135 @@ TEST(VlxrunUsage, TextIsExact)
     EXPECT_EQ(u.rfind(last), u.size() - last.size());
 }
 
-TEST_F(Vlxrun, FailuresExitWithTheirMessages)
+std::vector<Failure> failures()
 {
-    vlxtest::spit(dir / "junk.pdf", "this is not a PDF");
-    vlxtest::spit(dir / "ro.doc", "keep");
-    chmod((dir / "ro.doc").c_str(), 0444);
-    ASSERT_EQ(mkfifo((dir / "fifo.vlx").c_str(), 0600), 0);
-    ASSERT_TRUE(vlxtest::qpdf_encrypt(src, dir / "enc.pdf", vlxtest::Crypt::aes_128, "user", "owner"));
-    ASSERT_TRUE(vlxtest::qpdf_encrypt(src, dir / "aes256.pdf", vlxtest::Crypt::aes_256, "user", "owner"));
-    ASSERT_EQ(mkfifo((dir / "fifo.pdf").c_str(), 0600), 0);
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (dir / "socket.pdf").c_str());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(symlink("report.pdf", (dir / "alias.pdf").c_str()), 0);
-    ASSERT_EQ(symlink("lb.doc", (dir / "la.doc").c_str()), 0);
-    ASSERT_EQ(symlink("la.doc", (dir / "lb.doc").c_str()), 0);
-    vlxtest::spit(dir / "log-src.vlx", "[Generic settings]\r\nlogfile=" + dir.path + "/./alias.pdf\r\n");
-    vlxtest::spit(dir / "log-self.vlx", "[Generic settings]\r\nlogfile=log-self.vlx\r\n");
-    // the same new file through a linked folder, and the destination made from the source
-    ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
-    ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
-    vlxtest::spit(dir / "log-link.vlx", "[Generic settings]\r\nlogfile=" + dir / "link/out.doc" + "\r\n");
-    vlxtest::spit(dir / "log-doc.vlx", "[Generic settings]\r\nlogfile=report.doc\r\n");
-    vlxtest::spit(dir / "keep.doc", "keep");
-    // Root's 0644 FIFO to nobody; without root, one of ours that only its group may write.
-    vlxtest::OtherUser user;
-    ASSERT_TRUE(user.ok) << user.why;
-    ASSERT_EQ(mkfifo((dir / "ro-fifo.doc").c_str(), 0600), 0);
-    ASSERT_EQ(chmod((dir / "ro-fifo.doc").c_str(), geteuid() == 0 ? 0644 : 0464), 0);
-    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(src.c_str(), 0644), 0);
-    // refused whole: neither its log file nor its destination (standard output) is taken
-    vlxtest::spit(dir / "refused.vlx", "[Generic settings]\r\ndest=-\r\nlogfile=refused.log\r\npages=zz\r\n");
-    const std::string source = vlxtest::slurp(src);
-    const std::string usage = usage_text() + "\n", src_opt = "--src=" + src;
+    const std::string usage = usage_text() + "\n", src = "--src={dir}/report.pdf", keep = "--dest=keep.doc";
     const std::string no_src = "Source file does not exist.\nPlease verify the correct file name was given.\n";
+    const std::string no_profile = "Error:\nProfile does not exist. Please verify the correct path/name was given.\n";
     const std::string cannot_read = "Error:\nThe program cannot read PDF document. It might be corrupted or "
                                     "does not comply with Adobe PDF format.\n";
     const std::string log_clash =
         "Error:\nLogfile name should differ from the source, destination and profile names.\n";
-    // {arguments, standard output, standard error, exit status, environment, run as a user}
-    const struct {
-        std::vector<std::string> args;
-        std::string out, err;
-        int status = 255;
-        std::map<std::string, std::string> env{};
-        bool unprivileged = false;
-    } rows[] = {
-        {{}, "", usage},
-        {{"--help"}, "", usage},
-        {{src_opt, "stray"}, "", usage},
-        {{"--mode=3"}, "", usage},
-        {{"--unknown"}, "", usage},
-        {{"a", "b", "c", "d", "e", "f", "g", "h"}, "", usage},
-        // seven options are the most a command line may hold
-        {{src_opt, "--dest=seven.doc", "--pages=2", "--mode=2", "--tab", "--no_crlf", "--silent"}, "", "", 0},
-        {{"--tab"}, "", "You should specify source file\n"},
-        {{"--src=missing.pdf"}, "", no_src},
-        // option errors come before the source is examined
-        {{"--src=missing.pdf", "--pages=5-5"}, "Error:\nInvalid page range\n", ""},
-        {{"--silent", "--src=missing.pdf", "--pages=5-5"}, "", ""},
-        {{src_opt, "--profile=none.vlx"},
-         "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", ""},
-        {{src_opt, "--profile=fifo.vlx"}, // refused at once, not read for ever
-         "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", ""},
-        {{src_opt, "--profile=refused.vlx"}, "Error:\nInvalid page range\n", ""},
-        {{"--src=junk.pdf"}, cannot_read, ""},
-        {{"--src=fifo.pdf", "--dest=keep.doc"}, cannot_read, ""},
-        {{"--src=socket.pdf", "--dest=keep.doc"}, cannot_read, ""},
-        // the log file waits for the names given after the profile
-        {{"--profile=log-src.vlx", src_opt, "--dest=keep.doc"}, log_clash, ""},
-        {{"--profile=log-self.vlx", src_opt, "--dest=keep.doc"}, log_clash, ""},
-        {{"--profile=log-link.vlx", src_opt, "--dest=" + dir / "real/out.doc"}, log_clash, ""},
-        {{"--profile=log-doc.vlx", src_opt}, log_clash, ""},
-        {{"--src=aes256.pdf", "--pswd=" + std::string(1000, 'x')}, "Error:\nIncorrect password\n", ""},
-        {{src_opt, "--pages=5-9", "--dest=keep.doc"}, "Error:\nNone of the selected pages is in the document.\n", ""},
-        // no temporary name: the system's own text
-        {{src_opt, "--dest=keep.doc"}, "Error:\nNo such file or directory\n", "", 255, {{"TMPDIR", dir.path + "/none"}}},
-        // the password is checked before the destination
-        {{"--src=enc.pdf", "--pswd=wrong", "--dest=no/such/out.doc"}, "Error:\nIncorrect password\n", ""},
-        // with the document bound for standard output, whatever its name, messages keep off it
-        {{"--src=enc.pdf", "--pswd=wrong", "--dest=/dev/stdout"}, "", "Error:\nIncorrect password\n"},
-        {{src_opt, "--dest=" + dir.path}, "Error:\nDestination name should specify a file, not folder.\n", ""},
-        {{src_opt, "--dest=no/such/out.doc"},
-         "Error:\nDestination path does not exist. Please verify the correct path was given.\n", ""},
-        {{src_opt, "--dest=ro.doc"}, "Error:\nDestination name specifies an existing read-only file.\n", ""},
-        // refused unopened: opening a FIFO to write waits for a reader, and the run's time limit would end it
-        {{src_opt, "--dest=ro-fifo.doc"}, "Error:\nDestination name specifies an existing read-only file.\n", "", 255,
-         {}, true},
-        // a loop of links leads to no file; replacing it would lose both links
-        {{src_opt, "--dest=la.doc"}, "Error:\nCannot open destination file\n", ""},
-        {{src_opt, "--dest=" + src}, "Error:\nDestination name should differ from the source name.\n", ""},
-        // a source found in another letter case is the file every check sees
-        {{"--src=REPORT.PDF", "--dest=report.pdf"}, "Error:\nDestination name should differ from the source name.\n", ""},
+    const std::string password = "Error:\nIncorrect password\n", invalid_range = "Error:\nInvalid page range\n";
+    const std::string read_only = "Error:\nDestination name specifies an existing read-only file.\n";
+    const std::string same = "Error:\nDestination name should differ from the source name.\n";
+    const Make kept = file("keep.doc", "keep");
+    const auto profile = [](const std::string& name, const std::string& lines) {
+        return file(name, "[Generic settings]\r\n" + lines);
     };
-    for (const auto& r : rows) {
-        std::string named = "(none)";
-        for (const std::string& a : r.args)
-            named += " " + a.substr(0, 40);
-        SCOPED_TRACE(named);
-        vlxtest::proc_result got = r.unprivileged ? run_as(user, r.args, r.env) : run(r.args, r.env);
-        EXPECT_EQ(got.status, r.status);
-        EXPECT_EQ(got.out, r.out);
-        EXPECT_EQ(got.err, r.err);
-    }
-    close(sock);
-    EXPECT_EQ(vlxtest::slurp(dir / "ro.doc"), "keep");
-    EXPECT_NE(vlxtest::slurp(dir / "seven.doc").find("Second page text"), std::string::npos);
-    EXPECT_EQ(vlxtest::slurp(dir / "keep.doc"), "keep");
-    EXPECT_EQ(vlxtest::slurp(src), source);
-    EXPECT_EQ(vlxtest::slurp(dir / "log-self.vlx"), "[Generic settings]\r\nlogfile=log-self.vlx\r\n");
-    struct stat st;
-    ASSERT_EQ(lstat((dir / "ro-fifo.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    for (const char* name : {"la.doc", "lb.doc"}) {
-        std::error_code ec;
-        EXPECT_EQ(std::filesystem::read_symlink(dir / name, ec).string(), name[1] == 'a' ? "lb.doc" : "la.doc");
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir / "refused.log"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "report.doc"));
-    EXPECT_EQ(vlxtest::names_starting(dir / "real", ""), std::vector<std::string>{});
+    return {
+        {"NoOption", {}, "", usage},
+        {"Help", {"--help"}, "", usage},
+        {"StrayArgument", {src, "stray"}, "", usage},
+        {"UnknownMode", {"--mode=3"}, "", usage},
+        {"UnknownOption", {"--unknown"}, "", usage},
+        {"EightArguments", {"a", "b", "c", "d", "e", "f", "g", "h"}, "", usage},
+        // seven options are the most a command line may hold
+        {"SevenOptions", {src, "--dest=seven.doc", "--pages=2", "--mode=2", "--tab", "--no_crlf", "--silent"}, "", "",
+         {}, {}, false, 0, "seven.doc"},
+        {"NoSource", {"--tab"}, "", "You should specify source file\n"},
+        {"MissingSource", {"--src=missing.pdf"}, "", no_src},
+        // option errors come before the source is examined
+        {"OptionErrorBeforeTheSource", {"--src=missing.pdf", "--pages=5-5"}, invalid_range, ""},
+        {"SilentOptionError", {"--silent", "--src=missing.pdf", "--pages=5-5"}, "", ""},
+        {"MissingProfile", {src, "--profile=none.vlx"}, no_profile, ""},
+        // refused at once, not read for ever
+        {"FifoProfile", {src, "--profile=fifo.vlx"}, no_profile, "", {fifo("fifo.vlx")}},
+        // refused whole: neither its log file nor its destination (standard output) is taken
+        {"RefusedProfile", {src, "--profile=refused.vlx"}, invalid_range, "",
+         {profile("refused.vlx", "dest=-\r\nlogfile=refused.log\r\npages=zz\r\n")}},
+        {"JunkSource", {"--src=junk.pdf"}, cannot_read, "", {file("junk.pdf", "this is not a PDF")}},
+        {"FifoSource", {"--src=fifo.pdf", keep}, cannot_read, "", {fifo("fifo.pdf"), kept}},
+        {"SocketSource", {"--src=socket.pdf", keep}, cannot_read, "",
+         {kept, [](const vlxtest::TempDir& d) {
+              const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+              sockaddr_un addr{};
+              addr.sun_family = AF_UNIX;
+              std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (d / "socket.pdf").c_str());
+              ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+              close(sock);
+          }}},
+        // the log file waits for the names given after the profile
+        {"LogFileNamingTheSourceThroughALink", {"--profile=log-src.vlx", src, keep}, log_clash, "",
+         {kept, link_to("alias.pdf", "report.pdf"), profile("log-src.vlx", "logfile={dir}/./alias.pdf\r\n")}},
+        {"LogFileNamingTheProfile", {"--profile=log-self.vlx", src, keep}, log_clash, "",
+         {kept, profile("log-self.vlx", "logfile=log-self.vlx\r\n")}},
+        // the same new file through a linked folder
+        {"LogFileNamingTheDestinationThroughALinkedFolder", {"--profile=log-link.vlx", src, "--dest={dir}/real/out.doc"},
+         log_clash, "",
+         {[](const vlxtest::TempDir& d) { ASSERT_EQ(mkdir((d / "real").c_str(), 0700), 0); }, link_to("link", "real"),
+          profile("log-link.vlx", "logfile={dir}/link/out.doc\r\n")}},
+        {"LogFileNamingTheDestinationMadeFromTheSource", {"--profile=log-doc.vlx", src}, log_clash, "",
+         {profile("log-doc.vlx", "logfile=report.doc\r\n")}},
+        {"LongWrongPassword", {"--src=aes256.pdf", "--pswd=" + std::string(1000, 'x'), keep}, password, "",
+         {kept, encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
+        {"NoPassword", {"--src=aes256.pdf", keep}, password, "", {kept, encrypted("aes256.pdf", vlxtest::Crypt::aes_256)}},
+        {"NoListedPageInTheDocument", {src, "--pages=5-9", keep},
+         "Error:\nNone of the selected pages is in the document.\n", "", {kept}},
+        // no temporary name: the system's own text
+        {"MissingTemporaryFolder", {src, keep}, "Error:\nNo such file or directory\n", "", {kept},
+         {{"TMPDIR", "{dir}/none"}}},
+        // the password is checked before the destination
+        {"PasswordBeforeTheDestination", {"--src=enc.pdf", "--pswd=wrong", "--dest=no/such/out.doc"}, password, "",
+         {encrypted("enc.pdf", vlxtest::Crypt::aes_128)}},
+        // with the document bound for standard output, whatever its name, messages keep off it
+        {"MessageOffStandardOutput", {"--src=enc.pdf", "--pswd=wrong", "--dest=/dev/stdout"}, "", password,
+         {encrypted("enc.pdf", vlxtest::Crypt::aes_128)}},
+        {"DestinationIsAFolder", {src, "--dest={dir}"}, "Error:\nDestination name should specify a file, not folder.\n",
+         ""},
+        {"MissingDestinationFolder", {src, "--dest=no/such/out.doc"},
+         "Error:\nDestination path does not exist. Please verify the correct path was given.\n", ""},
+        {"ReadOnlyDestination", {src, "--dest=ro.doc"}, read_only, "", {file("ro.doc", "keep", 0444)}},
+        // refused unopened: opening a FIFO to write waits for a reader, and the run's time limit would
+        // end it. Root's 0644 FIFO to nobody; without root, one of ours that only its group may write.
+        {"ReadOnlyFifoDestination", {src, "--dest=ro-fifo.doc"}, read_only, "",
+         {fifo("ro-fifo.doc", geteuid() == 0 ? 0644 : 0464)}, {}, true},
+        // a loop of links leads to no file; replacing it would lose both links
+        {"LinkLoopDestination", {src, "--dest=la.doc"}, "Error:\nCannot open destination file\n", "",
+         {link_to("la.doc", "lb.doc"), link_to("lb.doc", "la.doc")}},
+        {"DestinationIsTheSource", {src, "--dest={dir}/report.pdf"}, same, ""},
+        // a source found in another letter case is the file every check sees
+        {"SourceInAnotherLetterCase", {"--src=REPORT.PDF", "--dest=report.pdf"}, same, ""},
+    };
 }
+
+// Each run ends with its message and exit status and changes no file: the source, an existing
+// document, the profile and a log file stay as they were, and no file is made.
+TEST_P(Vlxrun, FailuresExitWithTheirMessages)
+{
+    const Failure& row = GetParam();
+    for (const Make& make : row.make)
+        ASSERT_NO_FATAL_FAILURE(make(dir));
+    std::vector<std::string> args;
+    for (const std::string& a : row.args)
+        args.push_back(expand(a, dir.path));
+    std::map<std::string, std::string> env;
+    for (const auto& [name, value] : row.env)
+        env[name] = expand(value, dir.path);
+    const std::map<std::string, std::string> before = files_below(dir.path);
+    vlxtest::proc_result got;
+    if (row.as_user) {
+        vlxtest::OtherUser user;
+        ASSERT_TRUE(user.ok) << user.why;
+        ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(src.c_str(), 0644), 0);
+        got = run_as(user, args, env);
+    } else {
+        got = run(args, env);
+    }
+    EXPECT_EQ(got.status, row.status);
+    EXPECT_EQ(got.out, row.out);
+    EXPECT_EQ(got.err, row.err);
+    std::map<std::string, std::string> after = files_below(dir.path);
+    if (!row.made.empty()) {
+        EXPECT_NE(vlxtest::slurp(dir / row.made).find("Second page text"), std::string::npos);
+        after.erase("/" + row.made);
+    }
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Vlxrun, ::testing::ValuesIn(failures()),
+                         [](const ::testing::TestParamInfo<Failure>& row) { return row.param.name; });
 
 // A standard stream closed at start is no way to the source: the program opens none of the stream
 // numbers for its files, so a name of the stream finds no file and is refused before anything is
@@ -229,10 +284,7 @@ TEST_F(Vlxrun, ClosedStandardStreamIsNeverTheDestination)
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.dest) + " " + r.redirect);
         vlxtest::spit(dir / "src.pdf", source);
-        const std::string script =
-            std::string("timeout -s KILL 120 \"$0\" --src=src.pdf --dest=\"$1\" ") + r.redirect;
-        const vlxtest::proc_result got =
-            vlxtest::run_program({"sh", "-c", script, vlxtest::vlxrun_path(), r.dest}, dir.path);
+        const vlxtest::proc_result got = shell(std::string("v --src=src.pdf --dest=\"$1\" ") + r.redirect, {r.dest});
         EXPECT_EQ(got.status, 255) << got.describe();
         EXPECT_EQ(r.on_stderr ? got.err : got.out, refused);
         EXPECT_EQ(r.on_stderr ? got.out : got.err, "");
@@ -248,28 +300,32 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
+    ASSERT_EQ(run({"--src=report.pdf", "--dest=text.doc", "--no_graph"}).status, 0);
     const std::string graphics_off = "Graphics is OFF\nGraphics is OFF\n"; // one line a page
-    auto shell = [&](const std::string& script, const std::string& dest) {
-        return vlxtest::run_program(
-            {"sh", "-c", "v() { timeout -s KILL 120 \"$0\" \"$@\"; }; " + script, vlxtest::vlxrun_path(), dest},
-            dir.path);
-    };
 
-    for (const char* dest : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    for (const char* dest : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
         SCOPED_TRACE(dest);
-        const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", dest);
+        const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", {dest});
         EXPECT_EQ(r.status, 0) << r.describe();
         EXPECT_EQ(r.err, graphics_off);
         const std::string got = vlxtest::slurp(dir / "piped.doc");
-        EXPECT_EQ(got.rfind("{\\rtf", 0), 0u) << got.substr(0, 100);
-        EXPECT_EQ(got.find("Graphics is OFF"), std::string::npos);
+        EXPECT_TRUE(got == vlxtest::slurp(dir / "text.doc")) << got.substr(0, 100);
     }
+    EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
+              (std::vector<std::string>{"piped.doc", "plain.doc", "report.pdf", "text.doc"}));
+    // without a temporary folder the first page fails: the document's head has gone out, closed
+    const vlxtest::proc_result cut = run({"--src=report.pdf", "--dest=-"}, {{"TMPDIR", dir / "none"}});
+    EXPECT_EQ(cut.status, 255);
+    EXPECT_EQ(cut.err, "Error:\nNo such file or directory\n");
+    const std::string head = cut.out.substr(0, cut.out.rfind("}\r\n"));
+    EXPECT_TRUE(head.size() + 3 == cut.out.size() && head.size() < plain.size() && plain.rfind(head, 0) == 0)
+        << cut.out.substr(0, 600);
 
     // appended when the stream appends; the file is never replaced
     vlxtest::spit(dir / "app.doc", "old document\n");
     struct stat before, after;
     ASSERT_EQ(stat((dir / "app.doc").c_str(), &before), 0);
-    vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" >>app.doc", "/dev/stdout");
+    vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" >>app.doc", {"/dev/stdout"});
     EXPECT_EQ(r.status, 0) << r.describe();
     EXPECT_TRUE(vlxtest::slurp(dir / "app.doc") == "old document\n" + plain) << vlxtest::slurp(dir / "app.doc").substr(0, 100);
     ASSERT_EQ(stat((dir / "app.doc").c_str(), &after), 0);
@@ -278,7 +334,7 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     // standard output redirected to the destination's own name
     vlxtest::spit(dir / "own.doc", "old document");
     ASSERT_EQ(stat((dir / "own.doc").c_str(), &before), 0);
-    r = shell("v --src=report.pdf --dest=\"$1\" --no_graph >own.doc", "own.doc");
+    r = shell("v --src=report.pdf --dest=\"$1\" --no_graph >own.doc", {"own.doc"});
     EXPECT_EQ(r.status, 0) << r.describe();
     EXPECT_EQ(r.err, graphics_off);
     const std::string own = vlxtest::slurp(dir / "own.doc");
@@ -290,12 +346,10 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     // a profile's log file that is that stream would be emptied and mixed into the document
     vlxtest::spit(dir / "log.vlx", "[Generic settings]\r\nlogfile=out.log\r\n");
     vlxtest::spit(dir / "out.log", "keep");
-    r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", "-");
+    r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", {"-"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:\nLogfile name should differ from the source, destination and profile names.\n");
     EXPECT_EQ(vlxtest::slurp(dir / "out.log"), "keep");
-
-    EXPECT_EQ(vlxtest::names_starting(dir.path, "."), std::vector<std::string>{}) << "no temporary file is left";
 }
 
 // Standard output opened on the source, under any of its names, is refused as a destination naming
@@ -310,9 +364,7 @@ TEST_F(Vlxrun, StandardOutputOnTheSourceIsRefused)
         std::remove((dir / "h.pdf").c_str());
         vlxtest::spit(dir / "s.pdf", source);
         ASSERT_EQ(link((dir / "s.pdf").c_str(), (dir / "h.pdf").c_str()), 0);
-        const vlxtest::proc_result r = vlxtest::run_program(
-            {"sh", "-c", std::string("v() { timeout -s KILL 120 \"$0\" \"$@\"; }; ") + script, vlxtest::vlxrun_path()},
-            dir.path);
+        const vlxtest::proc_result r = shell(script);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, "Error:\nDestination name should differ from the source name.\n");
         EXPECT_TRUE(vlxtest::slurp(dir / "s.pdf") == source) << "the source was changed";
@@ -328,12 +380,8 @@ TEST_F(Vlxrun, DestinationNamingADescriptorIsWrittenThroughIt)
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     for (const char* dest : {"/dev/fd/3", "/proc/self/fd/3", "/proc/thread-self/fd/3"}) {
         SCOPED_TRACE(dest);
-        const vlxtest::proc_result r = vlxtest::run_program(
-            {"sh", "-c",
-             "exec 3<>del.doc; rm del.doc; timeout -s KILL 120 \"$0\" --src=report.pdf --dest=\"$1\"; s=$?; "
-             "cat <&3 >got.doc; exit $s",
-             vlxtest::vlxrun_path(), dest},
-            dir.path);
+        const vlxtest::proc_result r =
+            shell("exec 3<>del.doc; rm del.doc; v --src=report.pdf --dest=\"$1\"; s=$?; cat <&3 >got.doc; exit $s", {dest});
         EXPECT_EQ(r.status, 0) << r.describe();
         EXPECT_TRUE(vlxtest::slurp(dir / "got.doc") == plain) << vlxtest::slurp(dir / "got.doc").substr(0, 100);
         EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
@@ -399,8 +447,6 @@ TEST_F(Vlxrun, HugeProfileEndsAtItsFirstLongLineUnderAMemoryLimit)
 TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
 {
     vlxtest::write_long_pdf(dir / "long.pdf");
-    const std::string tmp = dir / "tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     ASSERT_EQ(symlink("real.doc", (dir / "link.doc").c_str()), 0);
     // {destination, the file holding the old document, its text, signal}: every signal whose default
     // ends the process, the faults sent from outside included; behind a link the document too goes to
@@ -417,37 +463,32 @@ TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
         SCOPED_TRACE(std::string(row.dest) + " " + strsignal(row.sig));
         vlxtest::spit(dir / row.holder, row.old);
         const vlxtest::SignalledRun r = vlxtest::signal_while_writing(
-            vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dir / row.dest}, dir.path, tmp, row.sig);
+            vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dir / row.dest}, dir.path, tmp.path, row.sig);
         ASSERT_GT(r.pid, 0);
         ASSERT_TRUE(r.reaped);
         EXPECT_TRUE(r.seen) << "no page picture seen: " << vlxtest::slurp(dir / "stderr");
         EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == row.sig) << r.status;
         const std::string held = vlxtest::slurp(dir / row.holder);
         EXPECT_TRUE(held == row.old) << held.size() << " bytes: " << held.substr(0, 60);
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-        vlxtest::remove_names_starting(dir.path, ".vellix-"); // a row's leftovers would trip the next one
-        vlxtest::remove_names_starting(tmp, "");
+        EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
     struct stat st;
     ASSERT_EQ(lstat((dir / "link.doc").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     // one the parent ignores stays ignored (nohup): the run goes on to its end
     const vlxtest::SignalledRun r = vlxtest::signal_while_writing(vlxtest::vlxrun_path(),
-        {"--src=" + dir / "long.pdf", "--dest=" + dir / "out.doc"}, dir.path, tmp, SIGUSR1, {SIGUSR1});
+        {"--src=" + dir / "long.pdf", "--dest=" + dir / "out.doc"}, dir.path, tmp.path, SIGUSR1, {SIGUSR1});
     ASSERT_TRUE(r.reaped);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
     EXPECT_EQ(vlxtest::slurp(dir / "out.doc").rfind("{\\rtf", 0), 0u);
-    EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+    EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
 }
 
 // A stack overflow ends the run by SIGSEGV all the same, its files removed by a handler that runs on
 // an alternate stack. AddressSanitizer keeps one of its own unless told not to.
 TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 {
-    const std::string tmp = dir / "tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-    std::map<std::string, std::string> env = {{"TMPDIR", tmp}};
+    std::map<std::string, std::string> env;
 #if defined(__SANITIZE_ADDRESS__)
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":use_sigaltstack=0";
@@ -455,8 +496,6 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
     const vlxtest::proc_result r =
         run({"--src=" + src, "--dest=out.doc"}, env, {"prlimit", "--stack=65536", "--core=0", "--"});
     EXPECT_EQ(r.status, 128 + SIGSEGV) << r.describe();
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-    EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
 }
 
 // A closed pipe and the file-size limit fail a write like any other cause: the run reports it and
@@ -464,38 +503,33 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 20);
-    const std::string tmp = dir / "tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-    vlxtest::spit(dir / "out.doc", "old document");
-    // {script, what VLXRUN writes to err.txt}; its status goes to status.txt
-    const struct {
-        std::string script, message;
-    } rows[] = {
-        // the reader is gone long before the document's end: more than a pipe holds
-        {"{ timeout -s KILL 120 \"$0\" --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt",
-         "Error:\nBroken pipe\n"},
-        // 100 blocks of 512 bytes: the first page's picture goes past it
-        {"ulimit -f 100; timeout -s KILL 120 \"$0\" --src=long.pdf --dest=out.doc >err.txt 2>&1; echo $? >status.txt",
-         "Error:\nFile too large\n"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.script);
-        const vlxtest::proc_result got =
-            vlxtest::run_program({"sh", "-c", r.script, vlxtest::vlxrun_path()}, dir.path, {{"TMPDIR", tmp}});
-        EXPECT_EQ(got.status, 0) << got.describe();
-        EXPECT_EQ(vlxtest::slurp(dir / "status.txt"), "255\n");
-        EXPECT_EQ(vlxtest::slurp(dir / "err.txt"), r.message);
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-        vlxtest::remove_names_starting(dir.path, ".vellix-");
-        vlxtest::remove_names_starting(tmp, "");
-    }
+    ASSERT_EQ(run({"--src=long.pdf", "--dest=plain.doc"}).status, 0);
+    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    // the reader is gone long before the document's end: more than a pipe holds
+    const vlxtest::proc_result piped =
+        shell("{ v --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt");
+    EXPECT_EQ(piped.status, 0) << piped.describe();
+    EXPECT_EQ(vlxtest::slurp(dir / "status.txt"), "255\n");
+    EXPECT_EQ(vlxtest::slurp(dir / "err.txt"), "Error:\nBroken pipe\n");
     EXPECT_EQ(vlxtest::slurp(dir / "head.txt").rfind("{\\rtf", 0), 0u);
-    EXPECT_EQ(vlxtest::slurp(dir / "out.doc"), "old document");
+    // limits in the first page's picture, in later pages, at the last byte, and one the document fits
+    const size_t n = plain.size();
+    for (size_t limit : {size_t(4000), size_t(51200), n / 4, n / 2, n - 1, n}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        vlxtest::spit(dir / "out.doc", "old document");
+        const vlxtest::proc_result r =
+            run({"--src=long.pdf", "--dest=out.doc"}, {}, {"prlimit", "--fsize=" + std::to_string(limit), "--"});
+        EXPECT_EQ(r.status, limit < n ? 255 : 0);
+        EXPECT_EQ(r.out + r.err, limit < n ? "Error:\nFile too large\n" : "");
+        EXPECT_TRUE(vlxtest::slurp(dir / "out.doc") == (limit < n ? "old document" : plain));
+    }
+    EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
+              (std::vector<std::string>{"err.txt", "head.txt", "long.pdf", "out.doc", "plain.doc", "report.pdf",
+                                        "status.txt"}));
 }
 
-// A FIFO whose reader stops at its first end-of-file, as cat does, and a pipe as standard output get
-// exactly the bytes of a plain file.
+// A FIFO whose reader stops at its first end-of-file, as cat does, gets exactly the bytes of a plain
+// file and stays a FIFO; a pipe as standard output is in DestinationThatIsStandardOutputIsWrittenThroughIt.
 TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
 {
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
@@ -509,21 +543,25 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     ASSERT_GT(cat, 0);
     // cat waits in its open first: a check that opened and closed the FIFO would end it at once
     const std::string wchan = "/proc/" + std::to_string(cat) + "/wchan";
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (vlxtest::slurp(wchan) != "wait_for_partner" && std::chrono::steady_clock::now() < give_up)
+    int cat_status = 0;
+    bool waiting = false, ended = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(waiting = vlxtest::slurp(wchan) == "wait_for_partner") &&
+           !(ended = waitpid(cat, &cat_status, WNOHANG) == cat) && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waiting && !ended)
+        vlxtest::wait_for_end(cat, 0, &cat_status);
+    ASSERT_TRUE(waiting) << "cat did not wait in its open for a writer: " << cat_status;
     const vlxtest::proc_result fifo = run({"--src=report.pdf", "--dest=pipe.doc"});
     EXPECT_EQ(fifo.status, 0) << fifo.describe();
     // cat ends by itself once it has copied the last bytes
-    int cat_status = 0;
     ASSERT_TRUE(vlxtest::wait_for_end(cat, 60, &cat_status)) << "cat did not end";
     EXPECT_TRUE(WIFEXITED(cat_status) && WEXITSTATUS(cat_status) == 0) << cat_status;
     const std::string got = vlxtest::slurp(reader_dir + "/stdout");
     EXPECT_TRUE(got == plain) << got.size() << " bytes, not " << plain.size();
-
-    const vlxtest::proc_result piped = run({"--src=report.pdf", "--dest=/dev/stdout"});
-    EXPECT_EQ(piped.status, 0) << piped.describe();
-    EXPECT_TRUE(piped.out == plain) << piped.out.substr(0, 200);
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "pipe.doc").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 // The tmpfs pages a file of n bytes takes.
@@ -546,8 +584,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs a small tmpfs, and mounting one needs root";
-    const std::string tmp = dir / "tmp", no_space = "Error:\nNo space left on device\n";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    const std::string no_space = "Error:\nNo space left on device\n";
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     const size_t doc = fs_pages(plain.size());
@@ -567,14 +604,13 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         ASSERT_EQ(link((fs / "a.doc").c_str(), (fs / "b.doc").c_str()), 0);
         const std::vector<std::string> args = {"--src=report.pdf", "--dest=" + fs / "a.doc"};
         const vlxtest::proc_result got =
-            no_fallocate ? run_without_fallocate(args, {{"TMPDIR", tmp}}) : run(args, {{"TMPDIR", tmp}});
+            no_fallocate ? run_without_fallocate(args) : run(args);
         EXPECT_EQ(got.status, fits ? 0 : 255);
         EXPECT_EQ(got.out + got.err, fits ? "" : no_space);
         const std::string want = fits ? plain : "OLD";
         EXPECT_TRUE(vlxtest::slurp(fs / "a.doc") == want) << vlxtest::slurp(fs / "a.doc").size() << " bytes";
         EXPECT_TRUE(vlxtest::slurp(fs / "b.doc") == want) << vlxtest::slurp(fs / "b.doc").size() << " bytes";
         EXPECT_EQ(vlxtest::names_starting(fs.path, ""), (std::vector<std::string>{"a.doc", "b.doc"}));
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
 
     // Page by page: each page says "Graphics is OFF" before it is written. Room for a quarter of
@@ -595,7 +631,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         ASSERT_NE(fs.path, "") << fs.why_not;
         vlxtest::spit(fs / "out.doc", "OLD");
         const vlxtest::proc_result got =
-            run({"--src=long.pdf", "--dest=" + fs / "out.doc", "--no_graph"}, {{"TMPDIR", tmp}});
+            run({"--src=long.pdf", "--dest=" + fs / "out.doc", "--no_graph"});
         const size_t pages = count_of(got.out, "Graphics is OFF\n");
         EXPECT_EQ(got.status, 255);
         EXPECT_EQ(got.out.substr(got.out.size() - std::min(got.out.size(), no_space.size())), no_space);
@@ -603,7 +639,6 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         EXPECT_LE(pages, size_t(count / 4 + 3)) << got.out;
         EXPECT_EQ(vlxtest::slurp(fs / "out.doc"), "OLD");
         EXPECT_EQ(vlxtest::names_starting(fs.path, ""), std::vector<std::string>{"out.doc"});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
 
     // A page picture that does not fit the temporary folder.
@@ -614,8 +649,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
     EXPECT_EQ(got.status, 255);
     EXPECT_EQ(got.out + got.err, no_space);
     EXPECT_EQ(vlxtest::slurp(dir / "keep.doc"), "OLD");
-    EXPECT_EQ(vlxtest::names_starting(small.path, ""), std::vector<std::string>{});
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
+    EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, small.path));
 }
 
 // Waits (60 s at most) until /proc/locks lists the process waiting for a flock, true then, or until
@@ -660,8 +694,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
 {
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    const std::string tmp = dir / "tmp", dest = dir / "a.doc";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    const std::string dest = dir / "a.doc";
     vlxtest::spit(dest, "OLD");
     ASSERT_EQ(link(dest.c_str(), (dir / "b.doc").c_str()), 0);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, 0}) {
@@ -670,7 +703,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         const int held = open(dest.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
-        const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + dest}, dir.path, tmp);
+        const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + dest}, dir.path, tmp.path);
         ASSERT_GT(pid, 0);
         int status = 0;
         const bool waited = waits_for_flock(pid, &status);
@@ -694,10 +727,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
             EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).size() << " bytes";
         }
         EXPECT_EQ(vlxtest::slurp(dir / "b.doc"), vlxtest::slurp(dest));
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-        vlxtest::remove_names_starting(dir.path, ".vellix-");
-        vlxtest::remove_names_starting(tmp, "");
+        EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
 }
 
@@ -707,22 +737,21 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
 TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 40);
-    const std::string tmp = dir / "tmp", dest = dir / "a.doc";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    const std::string dest = dir / "a.doc";
     for (const std::string swapped_for : {"symbolic link", "hard link", "nothing"}) {
         SCOPED_TRACE(swapped_for);
         vlxtest::spit(dest, "OLD");
         ASSERT_EQ(link(dest.c_str(), (dir / "b.doc").c_str()), 0);
         vlxtest::spit(dir / "other.doc", "OTHER");
         const int pid =
-            vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dest}, dir.path, tmp);
+            vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + dir / "long.pdf", "--dest=" + dest}, dir.path, tmp.path);
         ASSERT_GT(pid, 0);
         // a page's picture is being written: the run checked its destination long ago
         int status = 0;
         bool seen = false, ended = false;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!seen && !ended && std::chrono::steady_clock::now() < give_up) {
-            seen = !vlxtest::names_starting(tmp, "TMP").empty();
+            seen = !vlxtest::names_starting(tmp.path, "TMP").empty();
             ended = !seen && waitpid(pid, &status, WNOHANG) == pid;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -741,8 +770,7 @@ TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
         EXPECT_EQ(vlxtest::slurp(dir / "stdout"), "Error:\nCannot open destination file\n");
         EXPECT_EQ(vlxtest::slurp(dir / "other.doc"), "OTHER");
         EXPECT_EQ(vlxtest::slurp(dir / "b.doc"), "OLD");
-        EXPECT_EQ(vlxtest::names_starting(dir.path, ".vellix-"), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+        EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
         for (const char* name : {"a.doc", "b.doc", "other.doc"})
             std::remove((dir / name).c_str());
     }
@@ -765,76 +793,89 @@ bool set_immutable(const std::string& folder, bool on)
     return ok;
 }
 
-// A writable file that cannot be replaced is overwritten in place: in a folder that takes no new
-// file (by its mode, or an immutable one that refuses with EPERM), another user's file in a sticky
-// folder, and a write-only hard-linked document where the file system has no fallocate. It keeps
-// its inode, links, mode and owner, and no temporary file is left.
-TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlace)
+// A writable file that cannot be replaced is overwritten in place: folder/out.doc, of file_mode in
+// a folder of folder_mode, by a run as user (when given) where the file system has no fallocate
+// (when asked). It keeps its inode, links, mode and owner, and no temporary file is left. prepare
+// finishes the folder once the modes are set.
+void Vlxrun::expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
+                                         bool no_fallocate, const std::function<void(const std::string&)>& prepare)
 {
-    vlxtest::OtherUser user;
-    ASSERT_TRUE(user.ok) << user.why;
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    const std::string tmp = dir / "tmp";
+    const std::string tmp = dir / "tmp", folder = dir / "folder", dest = folder + "/out.doc";
     ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
     ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(src.c_str(), 0644), 0);
-    const struct {
-        const char* folder;
-        mode_t folder_mode, file_mode;
-        bool immutable, users_file, linked, no_fallocate, as_user;
-    } rows[] = {
-        // root owns it: closed to nobody; without root, closed to us by its mode
-        {"closed", user.other ? 0755u : 0555u, 0666, false, false, false, false, true},
-        {"immutable", 0755, 0644, true, false, false, false, false},
-        {"sticky", 01777, 0622, false, false, false, false, true}, // nobody may only write it
-        // the C library's stand-in for a missing fallocate reads the file
-        {"open", 0777, 0200, false, true, true, true, true},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.folder);
-        if ((r.immutable || r.folder_mode == 01777) && geteuid() != 0)
-            continue; // only root may make a folder immutable, or a file another user's
-        const std::string folder = dir / r.folder, dest = folder + "/out.doc";
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-        vlxtest::spit(dest, std::string(100000, 'o')); // more blocks than one for the C library to look into
-        if (r.linked) {
-            ASSERT_EQ(link(dest.c_str(), (folder + "/link.doc").c_str()), 0);
-        }
-        if (r.users_file) {
-            ASSERT_EQ(chown(dest.c_str(), user.uid, user.gid), 0);
-        }
-        ASSERT_EQ(chmod(dest.c_str(), r.file_mode), 0);
-        ASSERT_EQ(chmod(folder.c_str(), r.folder_mode), 0);
-        if (r.immutable && !set_immutable(folder, true)) {
-            ADD_FAILURE() << "this file system cannot make a folder immutable";
-            continue;
-        }
-        struct stat before;
-        ASSERT_EQ(stat(dest.c_str(), &before), 0);
-        const std::vector<std::string> args = {"--src=" + src, "--dest=" + dest};
-        const std::vector<std::string> prefix = r.as_user ? user.prefix : std::vector<std::string>{};
-        const std::string program = r.as_user ? user.program : vlxtest::vlxrun_path();
-        const vlxtest::proc_result got = r.no_fallocate ? run_without_fallocate(args, {{"TMPDIR", tmp}}, prefix, program)
-                                                        : run(args, {{"TMPDIR", tmp}}, prefix, program);
-        if (r.immutable)
-            set_immutable(folder, false);
-        chmod(folder.c_str(), 0755);
-        EXPECT_EQ(got.status, 0) << got.describe();
-        EXPECT_EQ(got.out + got.err, "");
-        struct stat after;
-        ASSERT_EQ(stat(dest.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_mode & 07777, r.file_mode);
-        chmod(dest.c_str(), 0644); // readable for the checks without root
-        EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).substr(0, 60);
-        const std::vector<std::string> names = {"link.doc", "out.doc"};
-        EXPECT_EQ(vlxtest::names_starting(folder, ""), std::vector<std::string>(names.begin() + !r.linked, names.end()));
-        EXPECT_EQ(vlxtest::slurp(folder + "/link.doc"), r.linked ? vlxtest::slurp(dest) : "");
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
-    }
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    vlxtest::spit(dest, std::string(100000, 'o')); // more blocks than one for the C library to look into
+    ASSERT_EQ(chmod(dest.c_str(), file_mode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), folder_mode), 0);
+    if (prepare)
+        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+    const std::vector<std::string> names = vlxtest::names_starting(folder, "");
+    struct stat before;
+    ASSERT_EQ(stat(dest.c_str(), &before), 0);
+    const std::vector<std::string> args = {"--src=" + src, "--dest=" + dest};
+    const std::vector<std::string> prefix = user ? user->prefix : std::vector<std::string>{};
+    const std::string program = user ? user->program : vlxtest::vlxrun_path();
+    const vlxtest::proc_result got = no_fallocate ? run_without_fallocate(args, {{"TMPDIR", tmp}}, prefix, program)
+                                                  : run(args, {{"TMPDIR", tmp}}, prefix, program);
+    set_immutable(folder, false);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(got.status, 0) << got.describe();
+    EXPECT_EQ(got.out + got.err, "");
+    struct stat after;
+    ASSERT_EQ(stat(dest.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, file_mode);
+    chmod(dest.c_str(), 0644); // readable for the checks without root
+    EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).substr(0, 60);
+    EXPECT_EQ(vlxtest::names_starting(folder, ""), names);
+    for (const std::string& name : names)
+        EXPECT_TRUE(vlxtest::slurp(folder + "/" + name) == plain) << name << " is another name of the document";
+    EXPECT_TRUE(vlxtest::no_temporary_file(folder, tmp));
+}
+
+// Root owns the folder: closed to nobody; without root, closed to us by its mode.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceInAClosedFolder)
+{
+    vlxtest::OtherUser user;
+    ASSERT_TRUE(user.ok) << user.why;
+    expect_overwritten_in_place(user.other ? 0755 : 0555, 0666, &user);
+}
+
+// An immutable folder refuses a new file with EPERM.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceInAnImmutableFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may make a folder immutable";
+    expect_overwritten_in_place(0755, 0644, nullptr, false, [](const std::string& folder) {
+        ASSERT_TRUE(set_immutable(folder, true)) << "this file system cannot make a folder immutable";
+    });
+}
+
+// Another user may only write root's file in a sticky folder.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceInAStickyFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file another user's";
+    vlxtest::OtherUser user;
+    ASSERT_TRUE(user.ok) << user.why;
+    expect_overwritten_in_place(01777, 0622, &user);
+}
+
+// A write-only, hard-linked document where the file system has no fallocate: the C library's
+// stand-in for it reads the file.
+TEST_F(Vlxrun, WritableFileThatCannotBeReplacedIsOverwrittenInPlaceWithoutFallocate)
+{
+    vlxtest::OtherUser user;
+    ASSERT_TRUE(user.ok) << user.why;
+    expect_overwritten_in_place(0777, 0200, &user, true, [&](const std::string& folder) {
+        ASSERT_EQ(link((folder + "/out.doc").c_str(), (folder + "/link.doc").c_str()), 0);
+        ASSERT_EQ(chown((folder + "/out.doc").c_str(), user.uid, user.gid), 0);
+    });
 }
 
 // A umask that clears the owner's write bit: every temporary file is written and read back through
@@ -865,7 +906,7 @@ TEST_F(Vlxrun, UmaskThatClearsTheOwnersWriteBitStillConverts)
         EXPECT_EQ(vlxtest::slurp(dest).rfind("{\\rtf", 0), 0u);
     }
     EXPECT_EQ(vlxtest::names_starting(out, ""), (std::vector<std::string>{"g.doc", "t.doc"}));
-    EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+    EXPECT_TRUE(vlxtest::no_temporary_file(out, tmp));
 }
 
 // In a child process: as uid and gid, waits (two minutes at most) for a ".vellix-" file to appear in
@@ -899,10 +940,9 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
     const bool root = geteuid() == 0;
     const uid_t uid = root ? 65534 : geteuid();
     const gid_t gid = root ? 65534 : getegid();
-    const std::string home = dir / "home", tmp = dir / "tmp", victim = dir / "victim.txt", dest = home + "/long.doc";
+    const std::string home = dir / "home", victim = dir / "victim.txt", dest = home + "/long.doc";
     ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
     ASSERT_EQ(chown(home.c_str(), uid, gid), 0);
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     vlxtest::write_long_pdf(home + "/long.pdf", 40);
     vlxtest::spit(victim, "secret");
@@ -934,7 +974,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
             _exit(swap_for_link(in, home, victim, uid, gid));
         close(in);
         ASSERT_GT(swapper, 0);
-        const vlxtest::proc_result r = run({"--src=" + home + "/long.pdf"}, {{"TMPDIR", tmp}});
+        const vlxtest::proc_result r = run({"--src=" + home + "/long.pdf"});
         int status = -1;
         ASSERT_TRUE(vlxtest::wait_for_end(swapper, 150, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no swap: " << status;
@@ -959,8 +999,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
         } else {
             EXPECT_NE(lstat(dest.c_str(), &st), 0) << "a document was put in place";
         }
-        EXPECT_EQ(vlxtest::names_starting(home, "."), std::vector<std::string>{});
-        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+        EXPECT_TRUE(vlxtest::no_temporary_file(home, tmp.path));
     }
 }
 

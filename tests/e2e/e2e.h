@@ -2,6 +2,7 @@
 // End-to-end helpers: programs, generated sources, the document read in file order, read-back.
 #include "scoped_env.h"
 #include "vlx_testsupport.h"
+#include "vlxrun_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,11 @@
 namespace e2e {
 
 using vlxtest::proc_result;
-using vlxtest::run_program;
 using vlxtest::slurp;
 using vlxtest::spit;
 using vlxtest::TempDir;
 using vlxtest::lo_convert;
-using vlxtest::vlxrun_path;
 
-bool exists(const std::string& path);
 inline std::vector<std::string> list_dir(const std::string& dir) { return vlxtest::names_starting(dir, ""); }
 size_t count_of(const std::string& s, const std::string& what);
 
@@ -96,31 +94,20 @@ struct Conversion {
     RtfDoc doc;
 };
 
-class E2e : public ::testing::Test {
+class E2e : public vlxtest::VlxrunTest {
 protected:
-    TempDir work{"vlxe2e"}, child_tmp{"vlxe2etmp"};
+    const TempDir& work = dir;
 
     std::string save(const vlxtest::PdfWriter& w, const std::string& name)
     {
         w.save(work / name);
         return work / name;
     }
-    // VLXRUN in work with TMPDIR child_tmp unless tmp, under wrap (such as prlimit); it must
-    // leave no temporary file.
-    proc_result vlxrun(const std::vector<std::string>& args, const std::string& tmp = "",
-                       std::vector<std::string> wrap = {})
-    {
-        wrap.push_back(vlxrun_path());
-        wrap.insert(wrap.end(), args.begin(), args.end());
-        proc_result r = run_program(wrap, work.path, {{"TMPDIR", tmp.empty() ? child_tmp.path : tmp}});
-        EXPECT_TRUE(list_dir(child_tmp.path).empty()) << "temporary files left behind";
-        return r;
-    }
     Conversion convert(const std::string& src, const std::string& dest, const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args{"--src=" + src, "--dest=" + dest};
         args.insert(args.end(), extra.begin(), extra.end());
-        Conversion c{vlxrun(args), exists(dest) ? slurp(dest) : "", {}};
+        Conversion c{run(args), slurp(dest), {}};
         c.doc = parse_rtf(c.rtf);
         return c;
     }

@@ -4,8 +4,6 @@
 
 namespace e2e {
 
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
 size_t count_of(const std::string& s, const std::string& what)
 {
     size_t n = 0;

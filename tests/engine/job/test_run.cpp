@@ -111,30 +111,6 @@ TEST_F(Run, NoListedPageInTheDocumentFailsAndLeavesTheOldDocument)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
 }
 
-// What a FIFO's writer sends until it closes it; gives up after 30 seconds without one.
-std::string read_fifo(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    std::string got;
-    bool writer_seen = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fd >= 0 && std::chrono::steady_clock::now() < give_up) {
-        char buf[4096];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            got.append(buf, size_t(n));
-            writer_seen = true;
-        } else if (n == 0 && writer_seen) {
-            break;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return got;
-}
-
 bool is_rtf(const std::string& path)
 {
     return vlxtest::slurp(path).rfind("{\\rtf", 0) == 0;
@@ -156,30 +132,8 @@ TEST_F(Run, DocumentGoesWhereTheDestinationLeadsAndTheDestinationKeepsWhatItIs)
     }
     EXPECT_TRUE(is_rtf(dir / "real.doc"));
     EXPECT_TRUE(is_rtf(dir / "new.doc"));
-
-    // Every hard link of the destination sees the new document.
-    vlxtest::spit(dir / "a.doc", "old");
-    ASSERT_EQ(link((dir / "a.doc").c_str(), (dir / "b.doc").c_str()), 0);
-    job.dest = dir / "a.doc";
-    run();
-    EXPECT_TRUE(is_rtf(dir / "b.doc"));
-    EXPECT_TRUE(vlxtest::slurp(dir / "a.doc") == vlxtest::slurp(dir / "b.doc"));
-
-    // A FIFO is written into, not replaced by a plain file.
-    ASSERT_EQ(mkfifo((dir / "pipe.doc").c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = read_fifo(dir / "pipe.doc"); });
-    job.dest = dir / "pipe.doc";
-    run();
-    reader.join();
-    EXPECT_EQ(received.rfind("{\\rtf", 0), 0u);
-    struct stat st;
-    ASSERT_EQ(lstat(job.dest.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-
     EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
-              (std::vector<std::string>{"a.doc", "b.doc", "dangling.doc", "link.doc", "new.doc", "pipe.doc",
-                                        "real.doc", "three.pdf"}))
+              (std::vector<std::string>{"dangling.doc", "link.doc", "new.doc", "real.doc", "three.pdf"}))
         << "no temporary file is left";
 }
 
@@ -209,19 +163,22 @@ TEST_F(Run, NewDocumentTakesTheUmaskAReplacedOneKeepsItsMode)
         EXPECT_EQ(vlxtest::mode_of(job.dest), r.mode);
     }
     umask(saved);
+}
 
-    // Owner and group stay where the process may set them (root may).
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(job.dest.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(job.dest.c_str(), 06755), 0); // the chown cleared the set-id bits
-        run();
-        struct stat st;
-        ASSERT_EQ(stat(job.dest.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, 65534u);
-        EXPECT_EQ(st.st_gid, 65534u);
-        EXPECT_EQ(st.st_mode & 07777, 06755u);
-        EXPECT_TRUE(is_rtf(job.dest));
-    }
+TEST_F(Run, ReplacedDocumentKeepsItsOwnerAndGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give the old document to another user";
+    vlxtest::spit(job.dest, "old");
+    ASSERT_EQ(chown(job.dest.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(job.dest.c_str(), 06755), 0); // after the chown, which clears the set-id bits
+    run();
+    struct stat st;
+    ASSERT_EQ(stat(job.dest.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 06755u);
+    EXPECT_TRUE(is_rtf(job.dest));
 }
 
 

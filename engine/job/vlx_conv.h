@@ -80,7 +80,8 @@ public:
 
     // The conversion itself.
     void run() override;
-    void convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, PDFDoc& doc, int page);
+    // False when the page cannot be loaded, which is logged and skipped.
+    bool convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, PDFDoc& doc, int page);
     // Where the run's own messages go: standard error when the document goes to standard output.
     FILE* message_stream() const;
 

@@ -100,15 +100,44 @@ TEST_F(Run, StopRequestEndsQuietlyAndLeavesNoDocument)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "only the source is left";
 }
 
-TEST_F(Run, NoListedPageInTheDocumentFailsAndLeavesTheOldDocument)
+// A run that converts no page fails and leaves the old document and no temporary file. A page that
+// cannot be loaded is skipped.
+TEST_F(Run, NoPageConvertedFailsAndLeavesTheOldDocument)
 {
-    vlxtest::spit(job.dest, "old");
-    job.set_page_range("5-9");
-    run();
-    EXPECT_EQ(last_handled_error, "None of the selected pages is in the document.");
-    EXPECT_TRUE(job.run_failed);
-    EXPECT_EQ(vlxtest::slurp(job.dest), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+    const std::string three = vlxtest::slurp(job.src);
+    vlxtest::PdfWriter one;
+    one.add_page().text(72, 700, "Marker Qother");
+    // its only page is its content stream, one the library counts but finds no page for
+    std::string unloadable = one.str(), counted = vlxtest::PdfWriter().str(), lying = three;
+    unloadable.replace(unloadable.find("/Kids [4 0 R]"), 13, "/Kids [5 0 R]"); // same length
+    counted[counted.find("/Count 0") + 7] = '1';
+    lying[lying.find("/Count 3") + 7] = '7';
+    const std::string no_page = vlxtest::PdfWriter().str();
+    const std::string none = "None of the selected pages is in the document.";
+    // {source, pages, message}
+    const struct {
+        std::string src, pages, message;
+    } rows[] = {
+        {three, "5-9", none},
+        {no_page, "", none},
+        {unloadable, "", none},
+        {unloadable, "1", none},
+        {counted, "", none},
+        {lying, "5,6", none},
+        {lying, "", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(&r - rows) + ": " + r.message);
+        vlxtest::spit(job.src, r.src);
+        vlxtest::spit(job.dest, "old");
+        job.set_page_range(r.pages);
+        last_handled_error.clear();
+        run();
+        EXPECT_EQ(last_handled_error, r.message);
+        EXPECT_EQ(bool(job.run_failed), !r.message.empty());
+        EXPECT_EQ(vlxtest::slurp(job.dest) == "old", !r.message.empty());
+        EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"three.doc", "three.pdf"}));
+    }
 }
 
 // What a FIFO's writer sends until it closes it; gives up after 30 seconds without one.

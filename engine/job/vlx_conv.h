@@ -21,6 +21,8 @@ class tk_profile;
 inline constexpr const char* VLX_SETTINGS_KEY = "Software\\Quorvane\\Vellix";
 inline constexpr const char* VLX_INVALID_PAGE_RANGE = "Invalid page range";
 inline constexpr const char* VLX_NO_PAGE_SELECTED = "None of the selected pages is in the document.";
+inline constexpr const char* VLX_SOURCE_CHANGED =
+    "Source file was changed during the conversion. Please convert it again.";
 
 // Limits that keep a page range from exhausting memory.
 inline constexpr int VLX_MAX_RANGE_PAGES = 1000000;

@@ -164,6 +164,11 @@ void vellix_convertor::run_pages()
         }
         rtf.finish();
     }
+    // Pages read after a change may be missing or another document's: nothing says which.
+    if (pdf_source_changed(*doc)) {
+        tk_log(3, "The source changed during the run");
+        throw tk_exception(VLX_SOURCE_CHANGED, 1);
+    }
     // A document without a page is never reported as done.
     if (converted == 0)
         throw tk_exception(VLX_NO_PAGE_SELECTED, 1);

@@ -2,7 +2,10 @@
 // and with the destination "-" the document alone goes to the standard output.
 #include "e2e.h"
 
+#include <chrono>
 #include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -80,6 +83,31 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
         proc_result r = run_over_old();
         EXPECT_TRUE(r.status == 0 || r.out.find("Error:") != std::string::npos) << r.describe();
     }
+
+    // Emptied during the run, once the document's temporary file is there: a failure, not a
+    // document short of most of its pages.
+    vlxtest::write_long_pdf(src);
+    spit(work / "report.doc", OLD);
+    TempDir out{"vlxe2eout"};
+    const int pid = vlxtest::start_program(vlxrun_path(), {"--src=" + src, "--dest=" + work / "report.doc"},
+                                           out.path, child_tmp.path);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (vlxtest::names_starting(work.path, ".vellix-").empty() && !ended &&
+           std::chrono::steady_clock::now() < give_up) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(ended) << slurp(out / "stdout");
+    spit(src, "");
+    ASSERT_TRUE(vlxtest::wait_for_end(pid, 300, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    EXPECT_EQ(slurp(out / "stdout"), "Error:\nSource file was changed during the conversion. Please convert it again.\n");
+    EXPECT_EQ(slurp(work / "report.doc"), OLD);
+    EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
+    EXPECT_EQ(list_dir(child_tmp.path), std::vector<std::string>{});
 }
 
 TEST_F(Faults, RefusedSourceLeavesTheDestinationAlone)

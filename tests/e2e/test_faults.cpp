@@ -84,8 +84,8 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
         EXPECT_TRUE(r.status == 0 || r.out.find("Error:") != std::string::npos) << r.describe();
     }
 
-    // Emptied during the run, once the document's temporary file is there: a failure, not a
-    // document short of most of its pages.
+    // Emptied during the run, while a page's picture is written: a failure, not a document short of
+    // the pages after it.
     vlxtest::write_long_pdf(src);
     spit(work / "report.doc", OLD);
     TempDir out{"vlxe2eout"};
@@ -95,7 +95,7 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
     int status = 0;
     bool ended = false;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (vlxtest::names_starting(work.path, ".vellix-").empty() && !ended &&
+    while (vlxtest::names_starting(child_tmp.path, "TMP").empty() && !ended &&
            std::chrono::steady_clock::now() < give_up) {
         ended = waitpid(pid, &status, WNOHANG) == pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -105,7 +105,8 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
     ASSERT_TRUE(vlxtest::wait_for_end(pid, 300, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
     EXPECT_EQ(slurp(out / "stdout"), "Error:\nSource file was changed during the conversion. Please convert it again.\n");
-    EXPECT_EQ(slurp(work / "report.doc"), OLD);
+    const std::string now = slurp(work / "report.doc");
+    EXPECT_TRUE(now == OLD) << now.size() << " bytes put in place";
     EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
     EXPECT_EQ(list_dir(child_tmp.path), std::vector<std::string>{});
 }

@@ -21,6 +21,8 @@ class tk_profile;
 inline constexpr const char* VLX_SETTINGS_KEY = "Software\\Quorvane\\Vellix";
 inline constexpr const char* VLX_INVALID_PAGE_RANGE = "Invalid page range";
 inline constexpr const char* VLX_NO_PAGE_SELECTED = "None of the selected pages is in the document.";
+inline constexpr const char* VLX_SOURCE_CHANGED =
+    "Source file was changed during the conversion. Please convert it again.";
 
 // Limits that keep a page range from exhausting memory.
 inline constexpr int VLX_MAX_RANGE_PAGES = 1000000;
@@ -80,7 +82,8 @@ public:
 
     // The conversion itself.
     void run() override;
-    void convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, PDFDoc& doc, int page);
+    // False when the page cannot be loaded, which is logged and skipped.
+    bool convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, PDFDoc& doc, int page);
     // Where the run's own messages go: standard error when the document goes to standard output.
     FILE* message_stream() const;
 

@@ -131,9 +131,9 @@ void vellix_convertor::run_pages()
     std::unique_ptr<PDFDoc> doc = pdf_open_document(src, password);
     const int n = doc->getNumPages();
     page_count = page_list.empty() ? n : static_cast<int>(page_list.size());
-    // A list that names no page of the document would give an empty document reported as done.
-    if (!page_list.empty() && std::none_of(page_list.begin(), page_list.end(), [&](int p) {
-            return static_cast<unsigned>(p) <= static_cast<unsigned>(n) && doc->getPage(p);
+    // Nothing could be converted: refused before the destination is touched.
+    if (page_list.empty() ? n <= 0 : std::none_of(page_list.begin(), page_list.end(), [&](int p) {
+            return static_cast<unsigned>(p) <= static_cast<unsigned>(n);
         }))
         throw tk_exception(VLX_NO_PAGE_SELECTED, 1);
     if (host)
@@ -144,6 +144,7 @@ void vellix_convertor::run_pages()
     raster.startDoc(doc.get());
     vlx_dest_file target(dest, src);
     const int count = page_count;
+    int converted = 0;
     {
         RtfOutputDev rtf(target.path().c_str(), physLayout_mode ? 1 : 0, 0, false, target.fd());
         if (!rtf.isOk())
@@ -155,14 +156,22 @@ void vellix_convertor::run_pages()
             int p = page_list.empty() ? i + 1 : page_list[i];
             if (static_cast<unsigned>(p) > static_cast<unsigned>(n))
                 tk_log(1, "Page is our of range %d > %d", p, n);
-            else
-                convert_page(rtf, raster, *doc, p);
+            else if (convert_page(rtf, raster, *doc, p))
+                ++converted;
             rtf.checkWrites(); // a full disk ends the run at the page that filled it
             if (i + 1 < count)
                 current_page = i + 1;
         }
         rtf.finish();
     }
+    // Pages read after a change may be missing or another document's: nothing says which.
+    if (pdf_source_changed(*doc)) {
+        tk_log(3, "The source changed during the run");
+        throw tk_exception(VLX_SOURCE_CHANGED, 1);
+    }
+    // A document without a page is never reported as done.
+    if (converted == 0)
+        throw tk_exception(VLX_NO_PAGE_SELECTED, 1);
     // Only a hosted run can be cancelled; the console's wait ends by a signal.
     if (host)
         target.commit([this] { return stop_requested(); });
@@ -171,12 +180,12 @@ void vellix_convertor::run_pages()
     current_page = count;
 }
 
-void vellix_convertor::convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, PDFDoc& doc, int page)
+bool vellix_convertor::convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, PDFDoc& doc, int page)
 {
     tk_log(1, "vellix_convertor::convert_page(%d)", page);
     if (!doc.getPage(page)) {
         tk_log(3, "Page %d cannot be read; skipped", page);
-        return;
+        return false;
     }
     // A crop box that misses the media box leaves a page of no size; viewers show the media box.
     const PDFRectangle* crop = doc.getPage(page)->getCropBox();
@@ -197,6 +206,7 @@ void vellix_convertor::convert_page(RtfOutputDev& rtf, SplashOutputDev& raster, 
         write_picture(RtfOutputDev::instance(), raster);
     }
     RtfOutputDev::instance().flushPage();
+    return true;
 }
 
 void vellix_convertor::write_picture(RtfOutputDev& rtf, SplashOutputDev& raster)

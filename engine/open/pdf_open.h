@@ -27,4 +27,10 @@ void pdf_refuse_special_file(const std::string& file);
 //   unreadable file, a file that is not a regular one, damaged document,
 //   other security handlers).
 // The library's global settings object must exist.
+// The document reads through a descriptor of its own, which pdf_source_changed examines.
 std::unique_ptr<PDFDoc> pdf_open_document(const std::string& file, const std::string& password);
+
+// True when the file doc reads is no longer as pdf_open_document found it on opening: another
+// device, inode, size or modification time, or a file that cannot be examined (or a document it did
+// not open). Pages read since may be missing or come from another document.
+bool pdf_source_changed(PDFDoc& doc);

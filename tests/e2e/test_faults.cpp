@@ -1,6 +1,11 @@
-// A damaged source: the run fails and the existing document survives, or it gives a whole document;
-// nothing half-written or temporary is left.
+// A damaged source, or one that changes during the run: the run fails and the existing document
+// survives, or it gives a whole document; nothing half-written or temporary is left.
 #include "e2e.h"
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -35,6 +40,33 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
             << "a failed run changed the existing destination, or a finished one left it incomplete";
         EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
     }
+
+    // Emptied during the run, while a page's picture is written: a failure, not a document short of
+    // the pages after it.
+    const std::string src = work / "report.pdf";
+    vlxtest::write_long_pdf(src);
+    spit(work / "report.doc", old);
+    TempDir out{"vlxe2eout"};
+    const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + work / "report.doc"},
+                                           out.path, tmp.path);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (vlxtest::names_starting(tmp.path, "TMP").empty() && !ended &&
+           std::chrono::steady_clock::now() < give_up) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(ended) << slurp(out / "stdout");
+    spit(src, "");
+    ASSERT_TRUE(vlxtest::wait_for_end(pid, 300, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    EXPECT_EQ(slurp(out / "stdout"), "Error:\nSource file was changed during the conversion. Please convert it again.\n");
+    const std::string after = slurp(work / "report.doc");
+    EXPECT_TRUE(after == old) << after.size() << " bytes put in place";
+    EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
+    EXPECT_EQ(list_dir(tmp.path), std::vector<std::string>{});
 }
 
 } // namespace

@@ -144,6 +144,22 @@ TEST_F(E2e, PageListsAndPagesThatCannotBeLoaded)
         EXPECT_EQ(got, sections);
         EXPECT_EQ(count_of(c.rtf, "{\\colortbl"), 1u);
     }
+    // No page converted: a failure, and the old document stays. One source has no page, the other
+    // only content streams where its pages should be.
+    spit(work / "none.pdf", vlxtest::PdfWriter().str());
+    std::string unloadable = w.str();
+    unloadable.replace(unloadable.find("/Kids [4 0 R 6 0 R 8 0 R]"), 25, "/Kids [5 0 R 7 0 R 9 0 R]");
+    spit(work / "unloadable.pdf", unloadable);
+    for (const char* src : {"none.pdf", "unloadable.pdf"}) {
+        SCOPED_TRACE(src);
+        spit(work / "out.doc", "old");
+        const proc_result r = run({"--src=" + work / src, "--dest=" + work / "out.doc"});
+        EXPECT_EQ(r.status, 255) << r.describe();
+        EXPECT_EQ(r.out, "Error:\nNone of the selected pages is in the document.\n");
+        EXPECT_EQ(slurp(work / "out.doc"), "old");
+        EXPECT_EQ(list_dir(work.path),
+                  (std::vector<std::string>{"lying.pdf", "none.pdf", "out.doc", "three.pdf", "unloadable.pdf"}));
+    }
 }
 
 TEST_F(E2e, ProfileSettingsAndLaterOptionsOverride)

@@ -164,6 +164,24 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);
     EXPECT_EQ(rig->edit(rig->sel, 1004)->text().toStdString(), dest);
+    // A document none of whose pages can be loaded opens, and its run fails after the page loop.
+    std::string unloadable = read_file(make_pdf("in.pdf", 2));
+    unloadable.replace(unloadable.find("/Kids [4 0 R 6 0 R]"), 19, "/Kids [5 0 R 7 0 R]");
+    write_file(src, unloadable);
+    answers = {1};
+    rig->shell.press_next();
+    rig->shell.press_next();
+    ASSERT_EQ(rig->page(), IDD_PROGRESS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 4 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
+    const std::string no_page = "None of the selected pages is in the document.";
+    EXPECT_EQ(taken_boxes().back().text, no_page);
+    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
+    EXPECT_EQ(status().toStdString(), no_page + "\n\nSource file: " + src + "\nDestination file: " + dest);
+    EXPECT_EQ(read_file(dest), "old");
+    EXPECT_TRUE(temporaries().empty());
+
+    rig->shell.press_back();
+    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
     make_pdf("in.pdf", 2);
     answers = {1};
     rig->shell.press_next();
@@ -172,7 +190,7 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     EXPECT_EQ(intro().rfind("Document converting is in progress.", 0), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
     EXPECT_EQ(read_file(dest).compare(0, 5, "{\\rtf"), 0);
-    EXPECT_EQ(box_count(), 3u);
+    EXPECT_EQ(box_count(), 5u);
 }
 
 TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <csignal>
 #include <sys/file.h>
@@ -100,15 +101,69 @@ TEST_F(Run, StopRequestEndsQuietlyAndLeavesNoDocument)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "only the source is left";
 }
 
-TEST_F(Run, NoListedPageInTheDocumentFailsAndLeavesTheOldDocument)
+// Changes the source the moment the run starts its progress timer: open, no page read yet.
+struct ChangingHost : vlx_run_host {
+    void start_timer(int) override { change(); }
+    void error(const std::string& text) override { ADD_FAILURE() << text; }
+    std::function<void()> change;
+};
+
+// A run that converts no page, or whose source changed under it, fails and leaves the old document
+// and no temporary file. A page that cannot be loaded in an unchanged file is skipped.
+TEST_F(Run, NoPageConvertedOrSourceChangedFailsAndLeavesTheOldDocument)
 {
-    vlxtest::spit(job.dest, "old");
-    job.set_page_range("5-9");
-    run();
-    EXPECT_EQ(last_handled_error, "None of the selected pages is in the document.");
-    EXPECT_TRUE(job.run_failed);
-    EXPECT_EQ(vlxtest::slurp(job.dest), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+    const std::string three = vlxtest::slurp(job.src);
+    vlxtest::PdfWriter one;
+    one.add_page().text(72, 700, "Marker Qother");
+    // its only page is its content stream, one the library counts but finds no page for
+    std::string unloadable = one.str(), counted = vlxtest::PdfWriter().str(), lying = three;
+    unloadable.replace(unloadable.find("/Kids [4 0 R]"), 13, "/Kids [5 0 R]"); // same length
+    counted[counted.find("/Count 0") + 7] = '1';
+    lying[lying.find("/Count 3") + 7] = '7';
+    const std::string no_page = vlxtest::PdfWriter().str();
+    const std::string changed = "Source file was changed during the conversion. Please convert it again.";
+    const std::string none = "None of the selected pages is in the document.";
+    auto rewrite = [&](const std::string& bytes) { // in place, as a shell's redirection does
+        return [&, bytes] {
+            const int fd = ::open(job.src.c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            ::close(fd);
+        };
+    };
+    // {source, pages, the change at the start, message}
+    const struct {
+        std::string src, pages;
+        std::function<void()> change;
+        std::string message;
+    } rows[] = {
+        {three, "5-9", nullptr, none},
+        {no_page, "", nullptr, none},
+        {unloadable, "", nullptr, none},
+        {unloadable, "1", nullptr, none},
+        {counted, "", nullptr, none},
+        {lying, "5,6", nullptr, none},
+        {three, "", rewrite(""), changed},
+        {three, "", rewrite(one.str()), changed},
+        // the first two pages still read, the third is gone
+        {three, "", rewrite(three.substr(0, three.rfind('\n', three.rfind(" obj", three.rfind("/Type /Page "))) + 1)), changed},
+        {lying, "", nullptr, ""},
+    };
+    ChangingHost host;
+    job.host = &host;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(&r - rows) + ": " + r.message);
+        vlxtest::spit(job.src, r.src);
+        vlxtest::spit(job.dest, "old");
+        job.set_page_range(r.pages);
+        host.change = r.change ? r.change : [] {};
+        last_handled_error.clear();
+        run();
+        EXPECT_EQ(last_handled_error, r.message);
+        EXPECT_EQ(bool(job.run_failed), !r.message.empty());
+        EXPECT_EQ(vlxtest::slurp(job.dest) == "old", !r.message.empty());
+        EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"three.doc", "three.pdf"}));
+    }
 }
 
 bool is_rtf(const std::string& path)

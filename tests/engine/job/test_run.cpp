@@ -195,7 +195,7 @@ TEST_F(Run, DocumentGoesWhereTheDestinationLeadsAndTheDestinationKeepsWhatItIs)
         bool followed;
     } rows[] = {
         {01777, me, other, "link.doc", false},        {01777, me, other, "up/victim.doc", false},
-        {01777, me, me, "link.doc", true},            {01777, other, other, "link.doc", true},
+        {01777, other, me, "link.doc", true},         {01777, other, other, "link.doc", true},
         {01777, other, other, "up/victim.doc", true}, {01775, me, other, "link.doc", true},
         {0777, me, other, "link.doc", true},
     };

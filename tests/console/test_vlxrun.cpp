@@ -1125,31 +1125,57 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
     }
     close(in[0]);
     close(out);
+    if (helper < 0)
+        close(in[1]);
     ASSERT_GT(helper, 0);
-    for (int run = 0; run < 200 && !HasFailure(); ++run) {
-        const std::string dest = run % 2 ? home + "/d/out.doc" : home + "/out.doc";
-        SCOPED_TRACE("run " + std::to_string(run) + " onto " + dest);
-        const int pid = vlxtest::start_program(vlxtest::vlxrun_path(),
-                                               {"--src=" + dir / "p.pdf", "--dest=" + dest, "--no_graph"}, io, tmp);
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_TRUE(vlxtest::wait_for_end(pid, 120, &status));
-        const std::string said = vlxtest::slurp(io + "/stdout");
-        EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 ? said == "Graphics is OFF\n"
-                                                                    : said == "Error:\nCannot open destination file\n"))
-            << status << " " << said;
-        int changed = 0;
-        for (const raced_file& f : files) {
+    // Its input ends at the end of the scope, on a failed assertion too; it is waited for there.
+    struct helper_end {
+        int input;
+        pid_t pid;
+        int status = -1;
+        bool ended = false;
+        ~helper_end() { stop(); }
+        void stop()
+        {
+            if (input >= 0 && close(input) == 0)
+                ended = vlxtest::wait_for_end(pid, 60, &status);
+            input = -1;
+        }
+    } ending{in[1], helper};
+    // 200 runs, two at once: the names out.doc leads to and the names d/out.doc leads to are apart.
+    const std::string dests[] = {home + "/out.doc", home + "/d/out.doc"};
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pids[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::string at = io + "/" + std::to_string(k);
+            mkdir(at.c_str(), 0700);
+            pids[k] = vlxtest::start_program(vlxtest::vlxrun_path(),
+                                             {"--src=" + dir / "p.pdf", "--dest=" + dests[k], "--no_graph"}, at, tmp);
+        }
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_GT(pids[k], 0);
+            int status = 0;
+            ASSERT_TRUE(vlxtest::wait_for_end(pids[k], 120, &status));
+            const std::string said = vlxtest::slurp(io + "/" + std::to_string(k) + "/stdout");
+            EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 ? said == "Graphics is OFF\n"
+                                                                        : said == "Error:\nCannot open destination file\n"))
+                << dests[k] << ": " << status << " " << said;
+        }
+        int changed[2] = {0, 0};
+        for (size_t k = 0; k < std::size(files); ++k) {
+            const raced_file& f = files[k];
             bool now = false;
             EXPECT_EQ(raced_file_state(f, acl, &now), "") << f.id;
             if (now) {
-                ++changed;
+                ++changed[k / 2];
                 const int fd = openat(f.folder, f.name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-                EXPECT_TRUE(fd >= 0 && write_text(fd, "old " + f.id)); // ready for the next run
+                EXPECT_TRUE(fd >= 0 && write_text(fd, "old " + f.id)); // ready for the next round
                 close(fd);
             }
         }
-        EXPECT_LE(changed, 1);
+        EXPECT_LE(changed[0], 1) << "both files out.doc and alt lead to";
+        EXPECT_LE(changed[1], 1) << "both files d/out.doc leads to";
         struct stat a, b;
         EXPECT_TRUE(fstatat(home_fd, "out.doc", &a, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(a.st_mode));
         EXPECT_TRUE(fstatat(home_fd, "alt", &b, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(b.st_mode));
@@ -1158,10 +1184,9 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
         EXPECT_EQ(vlxtest::names_starting("/proc/self/fd/" + std::to_string(d_fd), ""), std::vector<std::string>{"out.doc"});
         EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
-    close(in[1]); // the helper's input ends
-    int status = -1;
-    ASSERT_TRUE(vlxtest::wait_for_end(helper, 60, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << vlxtest::slurp(io + "/helper.out");
+    ending.stop();
+    EXPECT_TRUE(ending.ended && WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 0)
+        << ending.status << vlxtest::slurp(io + "/helper.out");
     struct stat d, dl;
     EXPECT_TRUE(fstatat(home_fd, "d", &d, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(home_fd, "dl", &dl, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(d.st_mode) != S_ISDIR(dl.st_mode) && (S_ISLNK(d.st_mode) || S_ISLNK(dl.st_mode)));

@@ -369,32 +369,50 @@ TEST(DestFile, StopEndsTheWaitForAnotherWritersLock)
     ASSERT_EQ(link(dest.c_str(), (dir / "other.doc").c_str()), 0); // so it is copied into in place
     const int held = open(dest.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    std::atomic<int> asked{0};
-    std::promise<std::string> ended;
-    std::future<std::string> how = ended.get_future();
-    std::thread run([&] {
-        std::string end = "committed";
-        try {
-            vlx_dest_file target(dest);
-            vlxtest::spit(target.path(), "new");
-            target.commit([&] { return ++asked >= 3; });
-        } catch (const tk_final_exception&) {
-            end = "stopped";
-        } catch (const std::exception& e) {
-            end = e.what();
-        }
-        ended.set_value(end);
-    });
-    // A wait that never asks would hold the thread for good: the lock is let go after a minute.
-    const bool in_time = how.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    flock(held, LOCK_UN);
+    // Stopped within its first second the wait says nothing; past it, it tells that it waits once
+    // the second is over, and that the wait has ended.
+    for (const bool past_a_second : {false, true}) {
+        SCOPED_TRACE(past_a_second ? "past a second" : "at the third ask");
+        std::atomic<int> asked{0};
+        std::vector<bool> told;
+        std::chrono::steady_clock::duration told_after{};
+        std::promise<std::string> ended;
+        std::future<std::string> how = ended.get_future();
+        std::thread run([&] {
+            std::string end = "committed";
+            try {
+                vlx_dest_file target(dest);
+                vlxtest::spit(target.path(), "new");
+                const auto start = std::chrono::steady_clock::now();
+                target.commit([&] { return past_a_second ? !told.empty() : ++asked >= 3; },
+                              [&](bool on) {
+                                  if (on)
+                                      told_after = std::chrono::steady_clock::now() - start;
+                                  told.push_back(on);
+                              });
+            } catch (const tk_final_exception&) {
+                end = "stopped";
+            } catch (const std::exception& e) {
+                end = e.what();
+            }
+            ended.set_value(end);
+        });
+        // A wait that never asks would hold the thread for good: the lock is let go after a minute.
+        const bool in_time = how.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!in_time)
+            flock(held, LOCK_UN);
+        run.join();
+        EXPECT_TRUE(in_time) << "the wait did not end when asked to stop";
+        EXPECT_EQ(how.get(), "stopped");
+        EXPECT_EQ(told, (past_a_second ? std::vector<bool>{true, false} : std::vector<bool>{}));
+        if (past_a_second)
+            EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(told_after).count(), 1000);
+        else
+            EXPECT_EQ(asked.load(), 3);
+        EXPECT_EQ(vlxtest::slurp(dest), "old");
+        EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"other.doc", "out.doc"}));
+    }
     close(held);
-    run.join();
-    EXPECT_TRUE(in_time) << "the wait did not end when asked to stop";
-    EXPECT_EQ(how.get(), "stopped");
-    EXPECT_EQ(asked.load(), 3);
-    EXPECT_EQ(vlxtest::slurp(dest), "old");
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"other.doc", "out.doc"}));
 }
 
 // However the destination's name led to the source when the run began (the very name, another hard

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <linux/fs.h>
 #include <sstream>
 #include <sys/file.h>
@@ -995,6 +996,8 @@ TEST_F(Vlxrun, DefaultDestinationIsTheSourceWithDoc)
 // with the link dl, over and over until its standard input ends. 0 when both pairs were exchanged.
 int exchange_names(const std::string& folder)
 {
+    // Last in line for the processors: the runs, and other tests, go first.
+    setpriority(PRIO_PROCESS, 0, 19);
     const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     long links = 0, folders = 0;
     pollfd in{0, POLLIN, 0};

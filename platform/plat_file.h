@@ -1,6 +1,5 @@
 #pragma once
 // File tests, temporary files and atomic replacement.
-#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -34,15 +33,6 @@ int create_recorded_file(int folder, const std::string& name, const std::string&
 // process once it does finds it.
 int make_temp_file(std::string& name, temp_record* record = nullptr);
 
-// True when name in the folder open as folder is, itself and not through a link, the file open as fd.
-bool names_file(int folder, const std::string& name, int fd);
-
-// Gives the file open as to the extended attributes of the file from (its ACL among them, a link
-// itself and not its target) and takes away those it has that from lacks. Returns the mode to give
-// to: mode, less the owning group's rights that from's ACL withheld when that ACL could not be
-// copied, so no one gains access.
-mode_t copy_attributes(const std::string& from, int to, mode_t mode);
-
 // Writes all of data to fd, going on after interrupted and partial writes.
 // Returns 0 or an errno value.
 int write_all(int fd, std::string_view data);
@@ -52,39 +42,6 @@ ssize_t read_some(int fd, char* to, size_t n);
 // Replaces path by a new file holding data: a temporary file in the same folder,
 // written, flushed and renamed over path. Returns 0 or an errno value.
 int write_file_atomic(const std::string& path, const std::string& data, mode_t mode);
-
-// The file a name leads to: symbolic links of the last component followed, relative link texts
-// taken from the link's folder. The result need not exist (a dangling link gives its target).
-std::string resolve_links(const std::string& path);
-// One step of that: false when path is no symbolic link (or cannot be read), else next is where
-// it leads.
-bool follow_link(const std::string& path, std::string& next);
-
-// An existing file overwritten in place: it keeps its inode, links, owner and mode. Not atomic: a
-// process killed outright in the middle leaves it part new, part old.
-class in_place_file {
-public:
-    in_place_file() = default;
-    ~in_place_file();
-    in_place_file(const in_place_file&) = delete;
-    in_place_file& operator=(const in_place_file&) = delete;
-
-    // Opens path to write, its last component not followed, and waits for an exclusive flock on it
-    // (held until the copy closes it), so that runs at once leave one run's whole document; hold no
-    // signals meanwhile, the wait has no end of its own. With stop, the wait asks it every few
-    // milliseconds and gives up with ECANCELED once it says so. ELOOP when a symbolic link stands
-    // there now, ESTALE when the file is not the one of device dev and inode ino. Returns 0 or an
-    // errno value.
-    int open(const std::string& path, dev_t dev, ino_t ino, const std::function<bool()>& stop = {});
-    // Copies the whole of the file open as from (read from its start) into the open file and closes
-    // it; from stays open. The new length is reserved before
-    // the first old byte changes, so a full file system leaves the old content as it was (where the
-    // file system has no reservation call too). Returns 0 or an errno value.
-    int copy_into(int from);
-
-private:
-    int fd_ = -1;
-};
 
 // Reads a whole regular file of at most max_size bytes. Returns 0, or an errno
 // value (EISDIR for a folder, EINVAL for what is no regular file, EFBIG when larger).

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 
@@ -63,6 +64,27 @@ bool std_stream_was_closed(int fd)
 {
     return fd >= 0 && fd < 3 && closed_at_start[fd];
 }
+
+namespace {
+
+// One step along a link: false when path is no symbolic link (or cannot be read), else next is
+// where it leads.
+bool follow_link(const std::string& path, std::string& next)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || size_t(n) >= buf.size())
+        return false;
+    std::string text(buf.data(), size_t(n));
+    size_t slash = path.rfind('/');
+    next = text[0] == '/' || slash == std::string::npos ? text : path.substr(0, slash + 1) + text;
+    return true;
+}
+
+} // namespace
 
 int fd_named(const std::string& path)
 {

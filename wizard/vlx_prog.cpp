@@ -91,6 +91,7 @@ bool progress_page::page_init()
     vellix_convertor& job = vellix_convertor::instance();
     job.current_page = 0;
     job.page_count = 0;
+    job.waiting_for_lock = false;
     job.run_done = false;
     job.run_failed = false;
     wizard_shell::clear_run_error();
@@ -119,8 +120,11 @@ void progress_page::on_timer(int timer_id)
     vellix_convertor& job = vellix_convertor::instance();
     bar->setValue(static_cast<int>(job.get_progress()));
     char text[256] = {};
-    std::snprintf(text, sizeof text, "Processing page %ld of %ld", static_cast<long>(job.current_page.load()),
-                  static_cast<long>(job.page_count.load()));
+    if (job.waiting_for_lock)
+        std::snprintf(text, sizeof text, "%s", VLX_WAITING_FOR_LOCK);
+    else
+        std::snprintf(text, sizeof text, "Processing page %ld of %ld", static_cast<long>(job.current_page.load()),
+                      static_cast<long>(job.page_count.load()));
     status->setText(QString::fromUtf8(text));
 }
 

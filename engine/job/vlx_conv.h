@@ -23,6 +23,8 @@ inline constexpr const char* VLX_INVALID_PAGE_RANGE = "Invalid page range";
 inline constexpr const char* VLX_NO_PAGE_SELECTED = "None of the selected pages is in the document.";
 inline constexpr const char* VLX_SOURCE_CHANGED =
     "Source file was changed during the conversion. Please convert it again.";
+// Said once the document has waited a second for another writer's lock.
+inline constexpr const char* VLX_WAITING_FOR_LOCK = "Waiting for another program to release the destination file";
 
 // Limits that keep a page range from exhausting memory.
 inline constexpr int VLX_MAX_RANGE_PAGES = 1000000;
@@ -67,6 +69,8 @@ public:
     // written by the worker, read by the window thread's timer
     std::atomic<int> current_page{0};
     std::atomic<int> page_count{0};
+    // The finished document waits for another writer's lock, and has for a second.
+    std::atomic<bool> waiting_for_lock{false};
     // The run's outcome: the document is complete and in place, or an error abandoned it.
     std::atomic<bool> run_done{false};
     std::atomic<bool> run_failed{false};

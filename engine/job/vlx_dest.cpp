@@ -13,30 +13,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The destination's rule: the name is walked once, link by link (plat::walked_dest), and every later
+// decision and change is made on what that walk found: the owner, mode, identity, attributes and ACL
+// of the file found, the temporary file made in the folder found, the name there replaced only while
+// it still names that file (or nothing), the in-place copy into that folder and name. Nothing here
+// looks at the destination's name again: a name changed meanwhile refuses the run, never redirects it.
+
 namespace {
 
 const char* const CANNOT_OPEN = "Cannot open destination file";
 
-std::string folder_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool refused(int err)
 {
     return err == EACCES || err == EPERM || err == EROFS;
-}
-
-// The in-place copy only writes, so a write-only file takes it as well; a file without write bits
-// is read-only even for root.
-bool can_write(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
-           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 [[noreturn]] void cannot_open(const std::string& dest, const char* why)
@@ -78,35 +67,40 @@ vlx_dest_file::vlx_dest_file(const std::string& dest, const std::string& src) : 
         target_ = "-";
         return;
     }
-    struct stat st;
-    existed_ = ::stat(dest.c_str(), &st) == 0;
-    if (!existed_ && errno == ELOOP)
-        cannot_open(dest, "is a loop of links"); // renaming over it would replace the link
-    // A device, FIFO or pipe is written through the name as given: renaming over it would replace
-    // it by a plain file, and the link behind /dev/stdout may name no file at all ("pipe:[N]").
-    // So is the file on a descriptor of ours (/dev/fd/3): the name its link shows may be that of
-    // no file ("/memfd:x (deleted)") or of another one.
-    if (existed_ && (!S_ISREG(st.st_mode) || plat::fd_named(dest) >= 0)) {
+    // The file on a descriptor of ours (/dev/fd/3) is written through the name as given: the name its
+    // link shows may be that of no file ("/memfd:x (deleted)") or of another one.
+    if (plat::fd_named(dest) >= 0) {
         // no commit comes to look for the source: it is looked for now
         if (plat::same_file(dest, source_))
             is_the_source(dest);
         return;
     }
-    target_ = plat::resolve_links(dest);
-    if (existed_) {
-        dev_ = st.st_dev;
-        ino_ = st.st_ino;
-        mode_ = st.st_mode & 07777;
-        uid_ = st.st_uid;
-        gid_ = st.st_gid;
+    if (int e = found_.walk(dest)) {
+        tk_log(3, "vlx_dest_file: %s cannot be walked (errno %d)", dest.c_str(), e);
+        throw tk_exception(CANNOT_OPEN, 1);
     }
+    target_ = found_.path();
+    existed_ = found_.exists();
+    const struct stat& st = found_.status();
+    // A device or FIFO is written into as it is: renaming over it would replace it by a plain file.
+    if (existed_ && !S_ISREG(st.st_mode)) {
+        not_the_source();
+        fd_ = ::open(found_.proc_name().c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0)
+            cannot_open(target_, "cannot be opened to write");
+        return;
+    }
+    mode_ = existed_ ? st.st_mode & 07777 : plat::new_file_mode();
     how_ = existed_ && st.st_nlink > 1 ? copied_into : renamed_over;
-    if (make_temp(folder_of(target_)))
+    const int folder = ::fcntl(found_.folder(), F_DUPFD_CLOEXEC, 3);
+    if (folder >= 0 && make_temp(folder, found_.folder_path()))
         return;
     int err = errno;
-    if (existed_ && refused(err) && can_write(target_)) {
+    if (existed_ && refused(err) && found_.writable()) {
         how_ = copied_into;
-        if (make_temp(plat::temp_dir()))
+        const std::string tmp = plat::temp_dir();
+        const int dir = ::open(tmp.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0 && make_temp(dir, tmp))
             return;
         err = errno;
     }
@@ -114,19 +108,14 @@ vlx_dest_file::vlx_dest_file(const std::string& dest, const std::string& src) : 
     throw tk_exception(CANNOT_OPEN, 1);
 }
 
-bool vlx_dest_file::make_temp(const std::string& folder)
+bool vlx_dest_file::make_temp(int dir, const std::string& folder)
 {
     // Every later step works in this folder, whatever its name comes to lead to.
-    int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    if (!existed_)
-        mode_ = plat::new_file_mode();
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, ".vellix-%08x%08x.tmp", rd(), rd());
-        const std::string path = folder + "/" + name;
+        const std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
         // Recorded before it exists, with signals from outside held: whatever ends the process once
         // the file is there (a stack overflow too) finds it.
         plat::signal_hold hold;
@@ -162,15 +151,19 @@ vlx_dest_file::~vlx_dest_file()
         ::close(folder_);
 }
 
-void vlx_dest_file::commit(const std::function<bool()>& stop)
+// Whatever the names led to when the run began, the source itself is never replaced.
+void vlx_dest_file::not_the_source() const
+{
+    struct stat src;
+    if (!source_.empty() && ::stat(source_.c_str(), &src) == 0 && found_.is_file(src))
+        is_the_source(target_);
+}
+
+void vlx_dest_file::commit(const std::function<bool()>& stop, const std::function<void(bool)>& waiting)
 {
     if (temp_.empty())
         return;
-    // Whatever the names led to when the run began, the source itself is never replaced.
-    auto not_the_source = [&] {
-        if (plat::same_file(target_, source_))
-            is_the_source(target_);
-    };
+    const struct stat& st = found_.status();
     int err = 0;
     if (how_ == renamed_over) {
         // A signal now waits until the document is whole in its place.
@@ -180,18 +173,18 @@ void vlx_dest_file::commit(const std::function<bool()>& stop)
         mode_t mode = mode_;
         if (existed_) {
             // The owner first: changing it clears the set-id bits the mode then restores.
-            if (::fchown(fd_, uid_, gid_) != 0)
-                (void)::fchown(fd_, uid_t(-1), gid_); // only the group, where the user may
-            mode = plat::copy_attributes(target_, fd_, mode_);
+            if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
+                (void)::fchown(fd_, uid_t(-1), st.st_gid); // only the group, where the user may
+            mode = found_.copy_attributes(fd_, mode_);
         }
         if (::fchmod(fd_, mode) != 0)
             err = errno;
         else if (!plat::names_file(folder_, temp_name_, fd_))
             cannot_open(target_, "lost its temporary file to another one");
-        else if (::renameat(folder_, temp_name_.c_str(), folder_, target_.substr(target_.rfind('/') + 1).c_str()) != 0)
-            err = errno;
+        else if ((err = found_.replace_with(temp_name_)) == ESTALE)
+            cannot_open(target_, "no longer names the file the run began with");
         // A sticky folder keeps another user's file from being replaced, not from being written.
-        if (err && existed_ && refused(err) && can_write(target_)) {
+        if (err && existed_ && refused(err) && found_.writable()) {
             (void)::fchmod(fd_, 0600); // private again until it is removed
             how_ = copied_into;
             err = 0;
@@ -201,7 +194,7 @@ void vlx_dest_file::commit(const std::function<bool()>& stop)
         plat::in_place_file out;
         // The wait for another run's lock comes before the signals are held: a signal still ends it.
         // A name that now leads elsewhere (a link, another file, nothing) is refused as unopened.
-        if (int e = out.open(target_, dev_, ino_, stop)) {
+        if (int e = out.open(found_.folder(), found_.name(), st.st_dev, st.st_ino, stop, waiting)) {
             if (e == ECANCELED)
                 throw tk_final_exception(); // the user cancelled while another writer held the file
             tk_log(3, "vlx_dest_file: %s cannot be opened as the file the run began with (errno %d)",

@@ -172,11 +172,20 @@ void vellix_convertor::run_pages()
     // A document without a page is never reported as done.
     if (converted == 0)
         throw tk_exception(VLX_NO_PAGE_SELECTED, 1);
-    // Only a hosted run can be cancelled; the console's wait ends by a signal.
+    // Only a hosted run can be cancelled; the console's wait ends by a signal. A long wait for another
+    // writer's lock is told, so that it is not taken for a hang.
+    auto waiting = [this](bool on) {
+        if (host) {
+            waiting_for_lock = on;
+        } else if (on) {
+            std::fprintf(message_stream(), "%s\n", VLX_WAITING_FOR_LOCK);
+            std::fflush(message_stream());
+        }
+    };
     if (host)
-        target.commit([this] { return stop_requested(); });
+        target.commit([this] { return stop_requested(); }, waiting);
     else
-        target.commit();
+        target.commit({}, waiting);
     current_page = count;
 }
 

@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <linux/fs.h>
 #include <sstream>
 #include <sys/file.h>
@@ -709,6 +710,8 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         const bool waited = waits_for_flock(pid, &status);
         EXPECT_TRUE(waited) << "the run did not wait for the lock: " << vlxtest::slurp(dir / "stdout");
         EXPECT_EQ(vlxtest::slurp(dest), "OLD") << "written while another writer held the lock";
+        // told before the wait that no longer asks
+        EXPECT_EQ(vlxtest::slurp(dir / "stdout"), "Waiting for another program to release the destination file\n");
         bool ended = !waited;
         if (waited && sig) {
             ASSERT_EQ(kill(pid, sig), 0);
@@ -1027,6 +1030,209 @@ TEST_F(Vlxrun, DefaultDestinationIsTheSourceWithDoc)
     r = run({"--src=Report.pdf"}); // found as report.pdf
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(vlxtest::slurp(dir / "report.doc").rfind("{\\rtf", 0), 0u);
+}
+
+// The other user of the racing test, in folder: exchanges the links out.doc and alt, and the folder d
+// with the link dl, over and over until its standard input ends. 0 when both pairs were exchanged.
+int exchange_names(const std::string& folder)
+{
+    // Last in line for the processors: the runs, and other tests, go first.
+    setpriority(PRIO_PROCESS, 0, 19);
+    const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    long links = 0, folders = 0;
+    pollfd in{0, POLLIN, 0};
+    while (dir >= 0 && poll(&in, 1, 0) == 0) {
+        links += renameat2(dir, "out.doc", dir, "alt", RENAME_EXCHANGE) == 0;
+        folders += renameat2(dir, "d", dir, "dl", RENAME_EXCHANGE) == 0;
+    }
+    return links > 0 && folders > 0 ? 0 : 1;
+}
+
+bool write_text(int fd, const std::string& text)
+{
+    return write(fd, text.data(), text.size()) == ssize_t(text.size());
+}
+
+// What a racing run may change of a file: its content, to the document.
+struct raced_file {
+    int folder;
+    const char* name;
+    uid_t uid;
+    mode_t mode;
+    std::string id; // its user.id attribute and old content
+};
+
+// "" when the file is a plain one with its owner, mode and attributes (an ACL on secret only), else
+// what is wrong. *changed tells whether it holds a document now.
+std::string raced_file_state(const raced_file& f, const std::string& acl, bool* changed)
+{
+    const int fd = openat(f.folder, f.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return "cannot be opened without following a link";
+    char buf[256];
+    const ssize_t n_id = fgetxattr(fd, "user.id", buf, sizeof buf);
+    const std::string id = n_id < 0 ? "none" : std::string(buf, size_t(n_id));
+    const ssize_t a = fgetxattr(fd, "system.posix_acl_access", buf, sizeof buf);
+    const std::string got_acl = a < 0 ? "" : std::string(buf, size_t(a));
+    const ssize_t n = pread(fd, buf, 5, 0);
+    close(fd);
+    const std::string head(buf, size_t(std::max<ssize_t>(n, 0)));
+    *changed = head == "{\\rtf";
+    std::ostringstream why;
+    if (!*changed && head != ("old " + f.id).substr(0, 5))
+        why << "neither the old content nor a document; ";
+    if (!S_ISREG(st.st_mode) || st.st_uid != f.uid || (st.st_mode & 07777) != f.mode)
+        why << "owner " << st.st_uid << " mode " << std::oct << st.st_mode << std::dec << "; ";
+    if (id != f.id)
+        why << "user.id " << id << "; ";
+    if (got_acl != (f.id == "secret" ? acl : ""))
+        why << "another ACL; ";
+    return why.str();
+}
+
+// Root converting onto names in a folder another user owns while that user, in a process of its own,
+// keeps exchanging a link to their file with a link to root's file, and their folder with a link to a
+// folder of root's. Each run changes at most one of the files the names lead to, which keeps its own
+// owner, mode and attributes and gets no other file's; every link stays a link, no temporary file is left.
+TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
+{
+    if (const char* folder = std::getenv("VLX_RACE_FOLDER"))
+        std::_Exit(exchange_names(folder)); // the other user, started below
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the run and the user who changes its names must differ";
+    vlxtest::TempDir dir{"vlxrace", vlxtest::OtherUser::temp_root()};
+    const std::string home = dir / "home", priv = dir / "root", io = dir / "io", tmp = dir / "tmp";
+    for (const std::string& d : {home, home + "/d", priv, io, tmp})
+        ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    for (const std::string& d : {home, home + "/d"}) {
+        ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+    }
+    vlxtest::OtherUser user(std::filesystem::read_symlink("/proc/self/exe").string());
+    ASSERT_TRUE(user.ok) << user.why;
+    std::vector<std::string> probe = user.prefix;
+    probe.insert(probe.end(), {"test", "-w", home});
+    ASSERT_EQ(vlxtest::run_program(probe).status, 0) << "nobody cannot reach " << home;
+    vlxtest::PdfWriter w;
+    w.add_page().text(72, 700, "Raced page");
+    w.save(dir / "p.pdf");
+    const unsigned NO = vlxtest::ACL_NO_ID;
+    const std::string acl = vlxtest::acl_value({{ACL_USER_OBJ, 6, NO}, {ACL_USER, 6, 4242}, {ACL_GROUP_OBJ, 4, NO},
+                                                {ACL_MASK, 6, NO}, {ACL_OTHER, 0, NO}});
+    const int home_fd = open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int d_fd = open((home + "/d").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); // whatever d comes to name
+    const int priv_fd = open(priv.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // the files out.doc and alt lead to, and the files d/out.doc leads to as d flips
+    const raced_file files[] = {{home_fd, "A.doc", 65534, 0666, "A"},
+                                {priv_fd, "victim", 0, 0600, "victim"},
+                                {d_fd, "out.doc", 65534, 0644, "D"},
+                                {priv_fd, "out.doc", 0, 0660, "secret"}};
+    for (const raced_file& f : files) {
+        const int fd = openat(f.folder, f.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(write_text(fd, "old " + f.id));
+        ASSERT_EQ(fsetxattr(fd, "user.id", f.id.data(), f.id.size(), 0), 0) << "no user attributes here";
+        if (f.id == "secret") {
+            ASSERT_EQ(fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0), 0) << "no ACL here";
+        }
+        ASSERT_EQ(fchown(fd, f.uid, f.uid), 0);
+        ASSERT_EQ(fchmod(fd, f.mode), 0);
+        close(fd);
+    }
+    for (const auto& [link, to] : {std::pair{"out.doc", std::string("A.doc")}, {"alt", priv + "/victim"}, {"dl", priv}}) {
+        ASSERT_EQ(symlinkat(to.c_str(), home_fd, link), 0);
+        ASSERT_EQ(fchownat(home_fd, link, 65534, 65534, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const int out = open((io + "/helper.out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    std::vector<std::string> argv = user.prefix;
+    argv.insert(argv.end(), {"env", "VLX_RACE_FOLDER=" + home, "XDG_CONFIG_HOME=" + home + "/none",
+                             "VLX_TEST_CONFIG=" + home + "/none", user.program,
+                             "--gtest_filter=VlxrunRace.RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound"});
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t helper = fork();
+    if (helper == 0) {
+        dup2(in[0], 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out);
+    if (helper < 0)
+        close(in[1]);
+    ASSERT_GT(helper, 0);
+    // Its input ends at the end of the scope, on a failed assertion too; it is waited for there.
+    struct helper_end {
+        int input;
+        pid_t pid;
+        int status = -1;
+        bool ended = false;
+        ~helper_end() { stop(); }
+        void stop()
+        {
+            if (input >= 0 && close(input) == 0)
+                ended = vlxtest::wait_for_end(pid, 60, &status);
+            input = -1;
+        }
+    } ending{in[1], helper};
+    // 200 runs, two at once: the names out.doc leads to and the names d/out.doc leads to are apart.
+    const std::string dests[] = {home + "/out.doc", home + "/d/out.doc"};
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pids[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::string at = io + "/" + std::to_string(k);
+            mkdir(at.c_str(), 0700);
+            pids[k] = vlxtest::start_program(vlxtest::vlxrun_path(),
+                                             {"--src=" + dir / "p.pdf", "--dest=" + dests[k], "--no_graph"}, at, tmp);
+        }
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_GT(pids[k], 0);
+            int status = 0;
+            ASSERT_TRUE(vlxtest::wait_for_end(pids[k], 120, &status));
+            const std::string said = vlxtest::slurp(io + "/" + std::to_string(k) + "/stdout");
+            EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 ? said == "Graphics is OFF\n"
+                                                                        : said == "Error:\nCannot open destination file\n"))
+                << dests[k] << ": " << status << " " << said;
+        }
+        int changed[2] = {0, 0};
+        for (size_t k = 0; k < std::size(files); ++k) {
+            const raced_file& f = files[k];
+            bool now = false;
+            EXPECT_EQ(raced_file_state(f, acl, &now), "") << f.id;
+            if (now) {
+                ++changed[k / 2];
+                const int fd = openat(f.folder, f.name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+                EXPECT_TRUE(fd >= 0 && write_text(fd, "old " + f.id)); // ready for the next round
+                close(fd);
+            }
+        }
+        EXPECT_LE(changed[0], 1) << "both files out.doc and alt lead to";
+        EXPECT_LE(changed[1], 1) << "both files d/out.doc leads to";
+        struct stat a, b;
+        EXPECT_TRUE(fstatat(home_fd, "out.doc", &a, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(a.st_mode));
+        EXPECT_TRUE(fstatat(home_fd, "alt", &b, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(b.st_mode));
+        EXPECT_EQ(vlxtest::names_starting(home, ""), (std::vector<std::string>{"A.doc", "alt", "d", "dl", "out.doc"}));
+        EXPECT_EQ(vlxtest::names_starting(priv, ""), (std::vector<std::string>{"out.doc", "victim"}));
+        EXPECT_EQ(vlxtest::names_starting("/proc/self/fd/" + std::to_string(d_fd), ""), std::vector<std::string>{"out.doc"});
+        EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
+    }
+    ending.stop();
+    EXPECT_TRUE(ending.ended && WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 0)
+        << ending.status << vlxtest::slurp(io + "/helper.out");
+    struct stat d, dl;
+    EXPECT_TRUE(fstatat(home_fd, "d", &d, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(home_fd, "dl", &dl, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(d.st_mode) != S_ISDIR(dl.st_mode) && (S_ISLNK(d.st_mode) || S_ISLNK(dl.st_mode)));
+    for (int fd : {home_fd, d_fd, priv_fd})
+        close(fd);
 }
 
 } // namespace

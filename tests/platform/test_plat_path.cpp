@@ -5,6 +5,7 @@
 #include "plat_stdfd.h"
 #include "plat_stream.h"
 #include "plat_tmpreg.h"
+#include "plat_walk.h"
 
 #include "scoped_env.h"
 #include "vlx_testsupport.h"

@@ -281,6 +281,9 @@ TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
             return rtf.size() > 3 && rtf.compare(rtf.size() - 3, 3, "}\r\n") == 0;
         },
         WAIT_MS));
+    // a second into the wait, the status line says what holds the run
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status().toStdString() == VLX_WAITING_FOR_LOCK; }, WAIT_MS))
+        << status().toStdString();
     answers = {1};
     rig->shell.close();
     rig->progress.stop_worker();

@@ -190,6 +190,45 @@ TEST_F(Run, DocumentGoesWhereTheDestinationLeadsAndTheDestinationKeepsWhatItIs)
     EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
               (std::vector<std::string>{"dangling.doc", "link.doc", "new.doc", "real.doc", "three.pdf"}))
         << "no temporary file is left";
+
+    // In a sticky folder others may write, a link is followed only when the running user or the
+    // folder's owner owns it, whatever fs.protected_symlinks says; the link may name the file or a
+    // folder on the way.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link or folder of another user's needs root";
+    const uid_t me = geteuid(), other = 65534;
+    const struct {
+        mode_t mode;
+        uid_t folder_owner, link_owner;
+        const char* dest; // in the folder: a link to the file, or through a link to the file's folder
+        bool followed;
+    } rows[] = {
+        {01777, me, other, "link.doc", false},        {01777, me, other, "up/victim.doc", false},
+        {01777, other, me, "link.doc", true},         {01777, other, other, "link.doc", true},
+        {01777, other, other, "up/victim.doc", true}, {01775, me, other, "link.doc", true},
+        {0777, me, other, "link.doc", true},
+    };
+    const std::string victim = dir / "victim.doc";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.mode) + " " + std::to_string(r.folder_owner) + " " +
+                     std::to_string(r.link_owner) + " " + r.dest);
+        const std::string folder = dir / "sticky";
+        vlxtest::spit(victim, "old");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(symlink(victim.c_str(), (folder + "/link.doc").c_str()), 0);
+        ASSERT_EQ(symlink(dir.path.c_str(), (folder + "/up").c_str()), 0);
+        for (const char* link : {"/link.doc", "/up"})
+            ASSERT_EQ(lchown((folder + link).c_str(), r.link_owner, r.link_owner), 0);
+        ASSERT_EQ(chown(folder.c_str(), r.folder_owner, r.folder_owner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), r.mode), 0);
+        job.dest = folder + "/" + r.dest;
+        last_handled_error.clear();
+        run();
+        EXPECT_EQ(last_handled_error, r.followed ? "" : "Cannot open destination file");
+        EXPECT_EQ(is_rtf(victim), r.followed);
+        EXPECT_EQ(vlxtest::names_starting(folder, ""), (std::vector<std::string>{"link.doc", "up"}));
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(Run, NewDocumentTakesTheUmaskAReplacedOneKeepsItsMode)
@@ -275,6 +314,27 @@ TEST_F(Run, ReplacedDocumentKeepsItsAclAndExtendedAttributesAndGetsNoOthers)
     EXPECT_TRUE(is_rtf(job.dest));
     EXPECT_EQ(vlxtest::mode_of(job.dest), 0640u);
     EXPECT_EQ(vlxtest::xattr_names(job.dest), "");
+
+    // The folder swapped for a link to another folder after the name was walked: the document takes
+    // the attributes of the file walked to, none of the file the name leads to now.
+    const std::string walked = dir / "d", other = dir / "other";
+    for (const std::string& d : {walked, other})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    vlxtest::spit(walked + "/out.doc", "old");
+    vlxtest::spit(other + "/out.doc", "other");
+    ASSERT_EQ(lsetxattr((walked + "/out.doc").c_str(), "user.tag", "walked", 6, 0), 0);
+    ASSERT_EQ(lsetxattr((other + "/out.doc").c_str(), "user.secret", "s", 1, 0), 0);
+    ASSERT_EQ(lsetxattr((other + "/out.doc").c_str(), ACL, acl.data(), acl.size(), 0), 0);
+    {
+        vlx_dest_file target(walked + "/out.doc");
+        ASSERT_EQ(write(target.fd(), "document", 8), 8);
+        ASSERT_EQ(rename(walked.c_str(), (dir / "d.was").c_str()), 0);
+        ASSERT_EQ(symlink("other", walked.c_str()), 0);
+        target.commit();
+    }
+    EXPECT_EQ(vlxtest::slurp(dir / "d.was/out.doc"), "document");
+    EXPECT_EQ(vlxtest::xattr_names(dir / "d.was/out.doc"), std::string("user.tag\0", 9));
+    EXPECT_EQ(vlxtest::slurp(other + "/out.doc"), "other");
 }
 
 TEST(DestFile, TemporaryFileIsPrivateUntilTheDocumentIsInPlace)
@@ -321,32 +381,50 @@ TEST(DestFile, StopEndsTheWaitForAnotherWritersLock)
     ASSERT_EQ(link(dest.c_str(), (dir / "other.doc").c_str()), 0); // so it is copied into in place
     const int held = open(dest.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    std::atomic<int> asked{0};
-    std::promise<std::string> ended;
-    std::future<std::string> how = ended.get_future();
-    std::thread run([&] {
-        std::string end = "committed";
-        try {
-            vlx_dest_file target(dest);
-            vlxtest::spit(target.path(), "new");
-            target.commit([&] { return ++asked >= 3; });
-        } catch (const tk_final_exception&) {
-            end = "stopped";
-        } catch (const std::exception& e) {
-            end = e.what();
-        }
-        ended.set_value(end);
-    });
-    // A wait that never asks would hold the thread for good: the lock is let go after a minute.
-    const bool in_time = how.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    flock(held, LOCK_UN);
+    // Stopped within its first second the wait says nothing; past it, it tells that it waits once
+    // the second is over, and that the wait has ended.
+    for (const bool past_a_second : {false, true}) {
+        SCOPED_TRACE(past_a_second ? "past a second" : "at the third ask");
+        std::atomic<int> asked{0};
+        std::vector<bool> told;
+        std::chrono::steady_clock::duration told_after{};
+        std::promise<std::string> ended;
+        std::future<std::string> how = ended.get_future();
+        std::thread run([&] {
+            std::string end = "committed";
+            try {
+                vlx_dest_file target(dest);
+                vlxtest::spit(target.path(), "new");
+                const auto start = std::chrono::steady_clock::now();
+                target.commit([&] { return past_a_second ? !told.empty() : ++asked >= 3; },
+                              [&](bool on) {
+                                  if (on)
+                                      told_after = std::chrono::steady_clock::now() - start;
+                                  told.push_back(on);
+                              });
+            } catch (const tk_final_exception&) {
+                end = "stopped";
+            } catch (const std::exception& e) {
+                end = e.what();
+            }
+            ended.set_value(end);
+        });
+        // A wait that never asks would hold the thread for good: the lock is let go after a minute.
+        const bool in_time = how.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!in_time)
+            flock(held, LOCK_UN);
+        run.join();
+        EXPECT_TRUE(in_time) << "the wait did not end when asked to stop";
+        EXPECT_EQ(how.get(), "stopped");
+        EXPECT_EQ(told, (past_a_second ? std::vector<bool>{true, false} : std::vector<bool>{}));
+        if (past_a_second)
+            EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(told_after).count(), 1000);
+        else
+            EXPECT_EQ(asked.load(), 3);
+        EXPECT_EQ(vlxtest::slurp(dest), "old");
+        EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"other.doc", "out.doc"}));
+    }
     close(held);
-    run.join();
-    EXPECT_TRUE(in_time) << "the wait did not end when asked to stop";
-    EXPECT_EQ(how.get(), "stopped");
-    EXPECT_EQ(asked.load(), 3);
-    EXPECT_EQ(vlxtest::slurp(dest), "old");
-    EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"other.doc", "out.doc"}));
 }
 
 // However the destination's name led to the source when the run began (the very name, another hard

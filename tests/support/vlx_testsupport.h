@@ -91,6 +91,12 @@ public:
     // The reference stays valid for the writer's lifetime.
     PdfPage& add_page(double width = 612, double height = 792, int rotate = 0);
 
+    // An object of the caller's own (a dictionary, a pdf_stream), written as given; returns the
+    // reference ("3 0 R") to put where it is used.
+    std::string object(const std::string& body);
+    // An entry in every page's resources, e.g. resource("Font", "T3", object(...)).
+    void resource(const std::string& kind, const std::string& name, const std::string& ref);
+
     // The complete file: header, objects, xref table, trailer, %%EOF.
     std::string str() const;
     // Writes str() to path; throws std::runtime_error on failure.
@@ -103,11 +109,19 @@ private:
         std::vector<std::uint8_t> rgb;
     };
     int font_index(const std::string& base_font);  // 1-based
+    std::vector<std::string> objects_;
+    std::map<std::string, std::string> resources_; // kind -> " /name ref" entries
     std::vector<std::string> fonts_;
     std::vector<unsigned> cid_codes_;  // every code cid_text has shown, for the ToUnicode map
     std::vector<Image> images_;
     std::vector<std::unique_ptr<PdfPage>> pages_;
 };
+
+// A number as the writer puts it into a file: at most four decimals, no trailing zeros, a point
+// whatever the locale.
+std::string pdf_num(double v);
+// A stream object for PdfWriter::object: "<< dict /Length n >>", then the data as given.
+std::string pdf_stream(const std::string& dict, const std::string& data);
 
 // A unique, newly created empty file "<$TMPDIR or /tmp>/vlxtest-XXXXXX<suffix>".
 // The caller removes it.

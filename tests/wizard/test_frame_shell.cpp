@@ -98,7 +98,7 @@ TEST(WizardTimer, StartedFromAPlainThreadTicksReachTheCurrentPage)
     QTest::qWait(80);
     EXPECT_EQ(s.page.ticks, ticks);
     s.shell.start_timer(1000);
-    EXPECT_EQ(assertion_of([&] { s.shell.start_timer(1000); }), assertion_text("..\\GUI2/g_wiz_sh", 250));
+    EXPECT_EQ(vlxtest::thrown<tk_mail_assertion>([&] { s.shell.start_timer(1000); }), assertion("..\\GUI2/g_wiz_sh", 250));
     s.shell.kill_timer();
 }
 

@@ -76,7 +76,7 @@ TEST_F(sel_file_test, PasswordCountsOnlyWhileUsePasswordIsChecked)
     EXPECT_EQ(next_box().text, "Incorrect password");
     EXPECT_EQ(read_file(dest), "keep"); // no overwrite question, nothing deleted
 
-    EXPECT_EQ(assertion_of([&] { rig->sel.invert_chbox(1005); }), assertion_text("..\\GUI2/g_wiz_pg", 123));
+    EXPECT_EQ(vlxtest::thrown<tk_mail_assertion>([&] { rig->sel.invert_chbox(1005); }), assertion("..\\GUI2/g_wiz_pg", 123));
     rig->click(rig->sel, 1222);
     EXPECT_TRUE(pswd->isEnabled());
     answers = {1};

@@ -8,7 +8,7 @@
 #include "scoped_env.h"
 #include "test_frame_answerer.h"
 #include "tk_errh.h"
-#include "tk_except.h"
+#include "thrown.h"
 #include "vlx_conv.h"
 #include "vlx_shel.h"
 #include "vlx_testsupport.h"
@@ -52,17 +52,7 @@ inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(key_target(), key, mods);
 }
 
-template <class Fn>
-std::string assertion_of(Fn fn)
-{
-    try {
-        fn();
-    } catch (const tk_mail_assertion& a) {
-        return a.message;
-    }
-    return "no assertion";
-}
-inline std::string assertion_text(const char* unit, int line) { return tk_mail_assertion::make_message(unit, line); }
+using vlxtest::assertion;
 
 // Saves what the window shows into the build folder, for a person to look at after the tests.
 inline void screenshot(QWidget& w, const std::string& name)

@@ -355,7 +355,7 @@ TEST(DestFile, DocumentIsNeverPutOverTheSource)
                       vlxtest::spit(target.path(), "document");
                       target.commit();
                   }),
-                  std::make_pair(std::string("Destination name should differ from the source name."), 1));
+                  (Thrown{"Destination name should differ from the source name.", 1}));
         EXPECT_EQ(vlxtest::slurp(src), "source");
         EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"hard.pdf", "src.pdf"}));
     }
@@ -365,7 +365,7 @@ TEST(DestFile, DocumentIsNeverPutOverTheSource)
 TEST_F(Run, NamesAreRequiredBeforeTheRunReportsAnything)
 {
     job.dest.clear();
-    EXPECT_EQ(thrown([&] { job.run(); }).first, tk_mail_assertion::make_message("vlx_conv", 209));
+    EXPECT_EQ(thrown([&] { job.run(); }), vlxtest::assertion("vlx_conv", 209));
     EXPECT_EQ(last_handled_error, "");
 }
 

@@ -330,7 +330,7 @@ std::vector<int> ending_signals()
             SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX};
 }
 
-bool wait_for_end(int pid, int seconds, int* status)
+bool wait_for_end(int pid, int seconds, int* status, bool kill_late)
 {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < give_up) {
@@ -339,9 +339,35 @@ bool wait_for_end(int pid, int seconds, int* status)
             return ended == pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, status, 0);
+    if (kill_late) {
+        kill(pid, SIGKILL);
+        waitpid(pid, status, 0);
+    }
     return false;
+}
+
+int in_child(const std::function<void()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        fn();
+        _exit(0);
+    }
+    int status = -1;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 ? status : -1;
+}
+
+bool wait_until(const std::function<bool()>& holds, int seconds)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void write_sigign_stand_in(const std::string& folder, const std::string& name)

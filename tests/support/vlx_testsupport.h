@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -220,8 +221,13 @@ private:
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& folder, const std::string& tmpdir, const std::vector<int>& ignored = {});
 // Waits for the process to end by itself and returns true with its wait status; after the
-// time-out it kills it, reaps it and returns false.
-bool wait_for_end(int pid, int seconds, int* status);
+// time-out it kills it and reaps it (unless kill_late is false: it is left running) and returns false.
+bool wait_for_end(int pid, int seconds, int* status, bool kill_late = true);
+// Runs fn in a forked child, which then ends with _exit(0); returns the child's wait status, -1
+// when no child could be made.
+int in_child(const std::function<void()>& fn);
+// Polls until the condition holds (true) or the seconds are over (false).
+bool wait_until(const std::function<bool()>& holds, int seconds);
 // The names in a folder that start with prefix, sorted.
 std::vector<std::string> names_starting(const std::string& folder, const std::string& prefix);
 // Removes the files names_starting lists.

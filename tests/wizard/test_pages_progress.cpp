@@ -36,8 +36,8 @@ struct progress_test : rig_env<0, true> {
         rig->job.open_on_exit = false;
         rig->start();
     }
-    QProgressBar* bar() { return rig->ctl<QProgressBar>(rig->progress, 1321); }
-    QString status() { return rig->ctl<QLabel>(rig->progress, 1323)->text(); }
+    QProgressBar* bar() { return rig->ctl<QProgressBar>(rig->progress, PROGRESS_BAR); }
+    QString status() { return rig->ctl<QLabel>(rig->progress, PROGRESS_STATUS)->text(); }
     bool enabled(int id) { return rig->shell.button(id)->isEnabled() && rig->shell.button(id)->isVisible(); }
     bool failed_and_idle() { return box_count() >= 1 && !rig->progress.is_running(); }
     // The page's first line: at work, or the failure.
@@ -141,8 +141,8 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     const std::string src = make_pdf("in.pdf", 2);
     const std::string dest = write_file(path("out.doc"), "old");
     rig->shell.press_next();
-    rig->edit(rig->sel, 1003)->setText(QString::fromStdString(src));
-    rig->edit(rig->sel, 1004)->setText(QString::fromStdString(dest));
+    rig->edit(rig->sel, SRC_EDIT)->setText(QString::fromStdString(src));
+    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(dest));
     answers = {1}; // overwrite: Yes
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_SETTINGS);
@@ -157,11 +157,10 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     EXPECT_FALSE(enabled(wizard_shell::ID_FINISH));
     EXPECT_EQ(read_file(dest), "old"); // Yes allowed a replacement; nothing replaced it
     EXPECT_TRUE(temporaries().empty());
-    screenshot(rig->shell, "4-progress-failed");
 
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    EXPECT_EQ(rig->edit(rig->sel, 1004)->text().toStdString(), dest);
+    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest);
     make_pdf("in.pdf", 2);
     answers = {1};
     rig->shell.press_next();
@@ -180,8 +179,8 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
     vlxtest::EnvVar tmpdir{"TMPDIR", pictures.c_str()};
     const std::string src = make_pdf("in.pdf", 30);
     rig->shell.press_next();
-    rig->edit(rig->sel, 1003)->setText(QString::fromStdString(src));
-    rig->edit(rig->sel, 1004)->setText(QString::fromStdString(path("first.doc")));
+    rig->edit(rig->sel, SRC_EDIT)->setText(QString::fromStdString(src));
+    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(path("first.doc")));
     rig->shell.press_next();
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_PROGRESS);
@@ -195,7 +194,7 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
 
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    rig->edit(rig->sel, 1004)->setText(QString::fromStdString(path("second.doc")));
+    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(path("second.doc")));
     rig->shell.press_next();
     rig->shell.press_next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
@@ -232,7 +231,8 @@ TEST_F(progress_test, CancelAskedNoGoesOnYesStopsTheWorker)
     EXPECT_EQ(box_count(), 3u);             // the stopped run reports nothing
 }
 
-// Cancel while another writer holds the hard-linked destination ends the run's wait for its lock.
+// Cancel while another writer holds the hard-linked destination ends the run's wait for its lock,
+// and the stopped run reports nothing.
 TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
 {
     const std::string dest = path("out.doc");
@@ -267,6 +267,8 @@ TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
     EXPECT_FALSE(rig->progress.is_running());
     EXPECT_TRUE(read_file(dest) == "old") << "the document was replaced";
     EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(box_count(), 1u); // the question only
+    EXPECT_EQ(wizard_shell::last_run_error(), "");
 }
 
 TEST_F(progress_test, TeardownDoesNotDeadlockWithAWorkerWaitingForTheInterface)

@@ -54,15 +54,6 @@ inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 
 using vlxtest::assertion;
 
-// Saves what the window shows into the build folder, for a person to look at after the tests.
-inline void screenshot(QWidget& w, const std::string& name)
-{
-    const std::string folder = VLX_BINARY_DIR "/wizard-pages";
-    std::filesystem::create_directories(folder);
-    QCoreApplication::processEvents(); // pending layout changes first
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(folder + "/" + name + ".png"))) << name;
-}
-
 // Every widget the frame shows lies inside it and gets the room it needs: its
 // least size (a picture's whole height among it) and, for wrapped text, the
 // height that text takes at the width given.
@@ -165,6 +156,15 @@ protected:
     std::vector<QUrl> urls;
     std::vector<std::string> dialogs;
     std::string chosen; // what the file chooser picks; empty cancels
+};
+
+// The pages' controls, by the ids they are found by.
+enum control_id {
+    SRC_EDIT = 1003, RANGE_EDIT = 1003, DEST_EDIT = 1004, PASSWORD_EDIT = 1005, // the settings page's range: 1003 too
+    BROWSE_DEST = 1104, BROWSE_SRC = 1107, LOAD_PROFILE = 1115, SAVE_PROFILE = 1116,
+    GRAPHICS_BOX = 1202, NO_BREAKS_BOX = 1203, TABLES_BOX = 1204, PASSWORD_BOX = 1222, OPEN_ON_EXIT_BOX = 1225,
+    WELCOME_LINK = 1320, PROGRESS_BAR = 1321, PROGRESS_STATUS = 1323,
+    EXACT_RADIO = 1329, FLOWING_RADIO = 1330, ALL_PAGES_RADIO = 1331, SOME_PAGES_RADIO = 1332, MODE_TEXT = 1403,
 };
 
 // The wizard's objects in the entry's order; destroyed in reverse.

@@ -267,6 +267,9 @@ bool qpdf_encrypt(const std::string& in, const std::string& out, Crypt kind,
                   const std::string& user_pw, const std::string& owner_pw,
                   std::string* log = nullptr);
 
+// How many times what stands in s, the occurrences apart.
+size_t count_of(const std::string& s, const std::string& what);
+
 // True when the RTF text is one balanced group: it starts with '{', the brace
 // depth stays >= 1 until the final '}', and only white space follows it.
 // Escapes \\, \{, \} and \'hh are skipped. On false, *why says where and why.

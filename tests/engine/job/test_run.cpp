@@ -358,10 +358,7 @@ TEST_F(JobTest, FramedBlockPagesKeepTheirPicturesInLibreOffice)
     // Each page picture has a body paragraph of its own to anchor in, as in exact mode.
     const std::string rtf = vlxtest::slurp(job.dest);
     const std::string anchored = std::string(VLX_PICTURE_TAIL) + "\\pard\\plain\\fs2\\par\r\n";
-    size_t pictures = 0;
-    for (size_t p = rtf.find(anchored); p != std::string::npos; p = rtf.find(anchored, p + 1))
-        ++pictures;
-    EXPECT_EQ(pictures, 2u);
+    EXPECT_EQ(vlxtest::count_of(rtf, anchored), 2u);
     vlxtest::TempDir out{"vlxpictureout"};
     ASSERT_EQ(vlxtest::lo_convert({job.dest}, "pdf", out.path, out.path), "");
     const std::string images = vlxtest::command_output("pdfimages -list '" + out / "picture.pdf" + "' | tail -n +3");

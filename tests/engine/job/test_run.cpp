@@ -13,6 +13,7 @@
 #include <atomic>
 #include <future>
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -400,6 +401,18 @@ TEST_F(JobTest, FramedBlocksBreakAfterALineShortByItsNaturalWidth)
         ASSERT_TRUE(at != std::string::npos && d != std::string::npos) << rtf;
         EXPECT_EQ(rtf.substr(at, d - at).find("\\par") != std::string::npos, c.size() == 20) << rtf.substr(at, d - at);
         from = d;
+    }
+    // The wizard converts under the environment's locale (Qt takes it): a decimal comma changes nothing.
+    for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << "the locale is missing: scripts/deps makes it";
+        job.dest = dir / (std::string(locale) + ".doc");
+        job.current_page = 0;
+        vlxtest::Captured again(1);
+        job.run();
+        setlocale(LC_ALL, "C");
+        again.text();
+        EXPECT_TRUE(vlxtest::slurp(job.dest) == rtf) << "not the document of the C locale";
     }
 }
 

@@ -12,11 +12,7 @@
 namespace {
 
 struct sel_file_test : rig_env<IDD_SEL_FILE> {
-    void fill(const std::string& src, const std::string& dest)
-    {
-        rig->edit(rig->sel, SRC_EDIT)->setText(QString::fromStdString(src));
-        rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(dest));
-    }
+    void fill(const std::string& src, const std::string& dest) { rig->fill(src, dest); }
     // Presses Next and returns the box it raised.
     box_record next_box()
     {

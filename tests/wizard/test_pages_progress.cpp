@@ -141,8 +141,7 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     const std::string src = make_pdf("in.pdf", 2);
     const std::string dest = write_file(path("out.doc"), "old");
     rig->shell.press_next();
-    rig->edit(rig->sel, SRC_EDIT)->setText(QString::fromStdString(src));
-    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(dest));
+    rig->fill(src, dest);
     answers = {1}; // overwrite: Yes
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_SETTINGS);
@@ -179,8 +178,7 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
     vlxtest::EnvVar tmpdir{"TMPDIR", pictures.c_str()};
     const std::string src = make_pdf("in.pdf", 30);
     rig->shell.press_next();
-    rig->edit(rig->sel, SRC_EDIT)->setText(QString::fromStdString(src));
-    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(path("first.doc")));
+    rig->fill(src, path("first.doc"));
     rig->shell.press_next();
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_PROGRESS);

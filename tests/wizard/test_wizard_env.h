@@ -214,6 +214,12 @@ struct wizard_rig {
         return b && b->isChecked();
     }
     void click(const wizard_page_base& p, int id) { click_button(ctl<QAbstractButton>(p, id)); }
+    // Types the names into the files page's fields.
+    void fill(const std::string& src, const std::string& dest)
+    {
+        edit(sel, SRC_EDIT)->setText(QString::fromStdString(src));
+        edit(sel, DEST_EDIT)->setText(QString::fromStdString(dest));
+    }
 };
 
 // A fixture whose wizard is started on the given page (0: not started).

@@ -5,12 +5,12 @@
 #include "tk_errh.h"
 #include "tk_log.h"
 #include "vlx_conv.h"
+#include "thrown.h"
 #include "vlx_testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -30,17 +30,16 @@ struct Args {
 
 const cmd_option TABLE[] = {{11, "--tab"}, {0, ""}};
 
+// How f ends: "" when it returns, the toolkit exception's message and level, or the exit.
 template <class F>
-std::string thrown(F f)
+std::string ending(F f)
 {
     try {
-        f();
-    } catch (const tk_exception& e) {
-        return e.message + " (level " + std::to_string(e.level) + ")";
+        const vlxtest::Thrown t = vlxtest::thrown(f);
+        return t.level < 0 ? "" : t.message + " (level " + std::to_string(t.level) + ")";
     } catch (const console_exit& e) {
         return "exit " + std::to_string(e.status);
     }
-    return "";
 }
 
 TEST(Scanner, MisuseIsAnInternalError)
@@ -52,23 +51,23 @@ TEST(Scanner, MisuseIsAnInternalError)
     const auto assertion = [](int line) {
         return tk_mail_assertion::make_message("..\\TK/tk_cmdli", line) + " (level 2)";
     };
-    EXPECT_EQ(thrown([&] { cl.value(); }), assertion(147));
-    EXPECT_EQ(thrown([&] { cl.next(); }), assertion(60));
+    EXPECT_EQ(ending([&] { cl.value(); }), assertion(147));
+    EXPECT_EQ(ending([&] { cl.next(); }), assertion(60));
 }
 
 TEST(Parse, OptionsActInCommandLineOrder)
 {
     tk_logger logger{nullptr, false, 3, false};
-    // {arguments, outcome, state after: tables no_crlf physLayout noframe graphics silent(job, handler)}
+    // {arguments, outcome, the switches on after it, src|dest|pswd}
     const std::pair<std::vector<std::string>, const char*> rows[] = {
         {{"--table", "--mode=12", "--dest=--help", "--src=a.pdf", "--pswd=--tab"},
-         "true 1010100 a.pdf|--help|--tab"},
+         "true tables physLayout graphics a.pdf|--help|--tab"},
         // --help ends the program when reached: options before it applied, after it not
-        {{"stray", "--tab", "--help", "--no_graph"}, "exit -1 1001100 ||"},
+        {{"stray", "--tab", "--help", "--no_graph"}, "exit -1 tables noframe graphics ||"},
         // unknown modes are non-option arguments, but every option is applied
-        {{"--mode=3", "--tab", "--mode=", "--no_crlf"}, "false 1101100 ||"},
-        {{"--silent", "--no_graph"}, "true 0001011 ||"},
-        {{"--pages=5-5", "--tab"}, "Invalid page range (level 1) 0001100 ||"},
+        {{"--mode=3", "--tab", "--mode=", "--no_crlf"}, "false tables no_crlf noframe graphics ||"},
+        {{"--silent", "--no_graph"}, "true noframe silent handler.silent ||"},
+        {{"--pages=5-5", "--tab"}, "Invalid page range (level 1) noframe graphics ||"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.first.front());
@@ -78,13 +77,16 @@ TEST(Parse, OptionsActInCommandLineOrder)
         Args a(r.first);
         std::string outcome;
         vlxtest::Captured err(2);
-        std::string error = thrown([&] { outcome = parse_cmd_line(a.argc(), a.ptrs.data()) ? "true" : "false"; });
+        std::string error = ending([&] { outcome = parse_cmd_line(a.argc(), a.ptrs.data()) ? "true" : "false"; });
         err.text();
-        std::ostringstream s;
-        s << (error.empty() ? outcome : error) << ' ' << conv.tables_mode << conv.no_crlf_mode
-          << conv.physLayout_mode << conv.noframe_mode << conv.convert_graphics << conv.silent
-          << handler.silent << ' ' << opt_src << '|' << opt_dest << '|' << opt_pswd;
-        EXPECT_EQ(s.str(), r.second);
+        std::string s = error.empty() ? outcome : error;
+        const std::pair<bool, const char*> switches[] = {
+            {conv.tables_mode, "tables"},   {conv.no_crlf_mode, "no_crlf"},   {conv.physLayout_mode, "physLayout"},
+            {conv.noframe_mode, "noframe"}, {conv.convert_graphics, "graphics"}, {conv.silent, "silent"},
+            {handler.silent, "handler.silent"}};
+        for (const auto& [on, name] : switches)
+            s += on ? std::string(" ") + name : "";
+        EXPECT_EQ(s + ' ' + opt_src + '|' + opt_dest + '|' + opt_pswd, r.second);
     }
     opt_src = opt_dest = opt_pswd = "";
 }
@@ -114,7 +116,7 @@ TEST(Handler, LinesStreamsAndEndings)
         handler.silent = r.silent;
         opt_dest = r.dest; // named on the command line, before the job has it
         vlxtest::Captured out(1), err(2);
-        EXPECT_EQ(thrown([&] { handler.handle(tk_exception(r.message, r.level), true); }), r.end);
+        EXPECT_EQ(ending([&] { handler.handle(tk_exception(r.message, r.level), true); }), r.end);
         EXPECT_EQ(err.text(), r.err);
         EXPECT_EQ(out.text(), r.out);
     }

@@ -157,6 +157,36 @@ std::string style_attr(const std::string& xml, const std::string& style, const s
     return xml.substr(a, xml.find('"', a) - a);
 }
 
+// Whether some value of the attribute (e.g. svg:x="1.3889in") is within 0.02 inch of want.
+bool has_length(const std::string& xml, const std::string& attr, double want_inches)
+{
+    const std::string key = attr + "=\"";
+    for (size_t p = xml.find(key); p != std::string::npos; p = xml.find(key, p + 1)) {
+        std::istringstream in(xml.substr(p + key.size(), 20));
+        in.imbue(std::locale::classic());
+        double v = 0;
+        std::string unit;
+        in >> v >> unit;
+        unit = unit.substr(0, 2);
+        v /= unit == "cm" ? 2.54 : unit == "mm" ? 25.4 : unit == "pt" ? 72 : 1;
+        if (std::fabs(v - want_inches) < 0.02)
+            return true;
+    }
+    return false;
+}
+
+// The text of the ODT content without its markup: pieces of a word may stand in spans of their own.
+std::string odt_text(const std::string& xml)
+{
+    std::string text;
+    for (size_t p = 0, tag = 0; p < xml.size(); p = tag + 1) {
+        tag = std::min(xml.find('<', p), xml.size());
+        text += xml.substr(p, tag - p);
+        tag = std::min(xml.find('>', tag), xml.size());
+    }
+    return text;
+}
+
 struct ReadBack {
     std::string rtf, pdf, odt; // the document, LibreOffice's PDF of it (path) and its ODT content
 };
@@ -343,6 +373,21 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
              }
              EXPECT_EQ(style_attr(r.odt, span_style(r.odt, "tiny"), "style:text-position"), "")
                  << "a smaller word on the baseline stays there";
+         }},
+        // A frame stands where its text does, a link keeps a target that needs escaping, and
+        // ligatures are letters.
+        {"framed", {"--mode=1"},
+         [](vlxtest::PdfPage& p) {
+             p.text(100, 732, "Framed", "Helvetica", 10).text(140, 732, "link", "Helvetica", 10);
+             p.link(139, 728, 160, 742, "http://example.com/x y?q=\"z\"&r={1}\\");
+             p.cid_text(165, 732, "x\uFB03y\uFB02", 10, false);
+         },
+         [](const ReadBack& r) {
+             EXPECT_TRUE(has_length(r.odt, "svg:x", 100.0 / 72)) << r.odt;
+             EXPECT_TRUE(has_length(r.odt, "svg:y", 50.0 / 72));
+             EXPECT_NE(r.odt.find("xlink:href=\"http://example.com/x y?q=%22z%22&amp;r={1}\\\""), std::string::npos);
+             for (const char* words : {"Framed link", "xffiyfl"})
+                 EXPECT_NE(odt_text(r.odt).find(words), std::string::npos) << odt_text(r.odt);
          }},
         // Vertical writing (Identity-V) was lost in flowing layout and split into single characters
         // in exact layout: each column is a text box in both.

@@ -96,9 +96,7 @@ TEST(Files, ReadFileLimits)
 TEST(Files, FailedWriteIntoACheckedStreamTakesNothing)
 {
     TempDir dir;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = vlxtest::in_child([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -107,10 +105,7 @@ TEST(Files, FailedWriteIntoACheckedStreamTakesNothing)
         const std::string data(16384, 'x');
         const size_t n = f ? std::fwrite(data.data(), 1, data.size(), f) : 99;
         vlxtest::spit(dir / "got", std::to_string(n) + " " + std::to_string(f && std::ferror(f)) + " " + strerror(err));
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(vlxtest::slurp(dir / "got"), "0 1 File too large");
 }
@@ -174,20 +169,24 @@ TEST(Files, ChecksNeverOpenAFifo)
             if (fd >= 0)
                 ::close(fd);
         });
-        // the probes must come while the peer waits in its open
-        for (int i = 0; i < 500 && vlxtest::slurp("/proc/self/task/" + std::to_string(tid) + "/wchan") != "wait_for_partner"; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // the probes must come while the peer waits in its open; one that opened the FIFO would
+        // have woken it at once
+        auto peer_waits = [&] {
+            return tid && vlxtest::slurp("/proc/self/task/" + std::to_string(tid) + "/wchan") == "wait_for_partner";
+        };
+        const bool waited = vlxtest::wait_until(peer_waits, 60);
         std::string data;
         EXPECT_EQ(plat::read_file(fifo, data, 10), EINVAL);
         EXPECT_TRUE(plat::can_open_file(fifo, false));
         EXPECT_TRUE(plat::can_open_file(fifo, true));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(peer_waits());
         EXPECT_FALSE(through);
         // the peer's partner, so it ends
         int fd = ::open(fifo.c_str(), (waiting == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
         peer.join();
         if (fd >= 0)
             ::close(fd);
+        ASSERT_TRUE(waited) << "the peer never waited in its open";
     }
 }
 
@@ -197,9 +196,7 @@ TEST(TempFiles, SignalInAnotherThreadWaitsForTheFileBeingRecorded)
 {
     TempDir dir;
     const std::string file = dir / "TMPpicture";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = vlxtest::in_child([&] {
         plat::remove_temp_files_on_signals();
         std::atomic<bool> created{false};
         plat::temp_record record;
@@ -213,10 +210,7 @@ TEST(TempFiles, SignalInAnotherThreadWaitsForTheFileBeingRecorded)
         while (!created)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::raise(SIGTERM); // taken here, in the thread that holds nothing
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_NE(::access(file.c_str(), F_OK), 0);
 }
@@ -227,9 +221,7 @@ TEST(TempFiles, SignalInAnotherThreadWaitsForTheFileBeingRecorded)
 TEST(TempFiles, HandlersCoverEverySignalThatEndsTheProcess)
 {
     TempDir dir;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = vlxtest::in_child([&] {
         // what this process inherited aside (a shell starts a background job with INT and QUIT ignored)
         for (int sig : vlxtest::ending_signals())
             std::signal(sig, SIG_DFL);
@@ -261,10 +253,7 @@ TEST(TempFiles, HandlersCoverEverySignalThatEndsTheProcess)
         for (int sig : {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU})
             expect(sig, "default", disposition(sig));
         vlxtest::spit(dir / "wrong", wrong);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(vlxtest::slurp(dir / "wrong"), "");
 }
@@ -280,9 +269,7 @@ TEST(TempFiles, MailComposerStartsWithTheWriteFailureSignalsAtTheirDefaults)
         const std::string folder = dir / (ignored_here ? "ignored" : "handled");
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         vlxtest::write_sigign_stand_in(folder, "xdg-email");
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const int status = vlxtest::in_child([&] {
             setenv("PATH", (folder + ":" + std::getenv("PATH")).c_str(), 1);
             plat::remove_temp_files_on_signals();
             if (ignored_here) {
@@ -290,9 +277,7 @@ TEST(TempFiles, MailComposerStartsWithTheWriteFailureSignalsAtTheirDefaults)
                 std::signal(SIGXFSZ, SIG_IGN);
             }
             _exit(plat::send_mail("someone@example.org", "subject", "body") == 0 ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        });
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(vlxtest::write_failures_ignored_by(folder, "xdg-email"), "");
     }
@@ -315,9 +300,7 @@ TEST(TempFiles, FaultInsideAHeldSectionEndsTheProcessAtOnce)
         SCOPED_TRACE(std::to_string(r.what) + " " + strsignal(r.sig));
         vlxtest::spit(file, "x");
         const auto start = std::chrono::steady_clock::now();
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const int status = vlxtest::in_child([&] {
             const int err = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
             plat::remove_temp_files_on_signals();
@@ -334,10 +317,7 @@ TEST(TempFiles, FaultInsideAHeldSectionEndsTheProcessAtOnce)
                     *static_cast<volatile int*>(page) = 1;
                 }
             } // the sent fault ends it here
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        });
         // a handler waiting for the section would give up only after 10 s
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_LT(took.count(), 9000);

@@ -354,18 +354,41 @@ std::vector<int> ending_signals()
             SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX};
 }
 
-bool wait_for_end(int pid, int seconds, int* status)
+bool wait_for_end(int pid, int seconds, int* status, bool kill_late)
+{
+    pid_t ended = 0;
+    if (wait_until([&] { return (ended = waitpid(pid, status, WNOHANG)) == pid || (ended < 0 && errno != EINTR); },
+                   seconds))
+        return ended == pid;
+    if (kill_late) {
+        kill(pid, SIGKILL);
+        waitpid(pid, status, 0);
+    }
+    return false;
+}
+
+int in_child(const std::function<void()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        fn();
+        _exit(0);
+    }
+    int status = -1;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 ? status : -1;
+}
+
+bool wait_until(const std::function<bool()>& holds, int seconds)
 {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < give_up) {
-        pid_t ended = waitpid(pid, status, WNOHANG);
-        if (ended == pid || (ended < 0 && errno != EINTR))
-            return ended == pid;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= give_up)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, status, 0);
-    return false;
+    return true;
 }
 
 void write_sigign_stand_in(const std::string& folder, const std::string& name)
@@ -378,10 +401,7 @@ void write_sigign_stand_in(const std::string& folder, const std::string& name)
 std::string write_failures_ignored_by(const std::string& folder, const std::string& name)
 {
     const std::string file = folder + "/" + name + ".sigign";
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!std::filesystem::exists(file))
+    if (!wait_until([&] { return std::filesystem::exists(file); }, 60))
         return "not run";
     const unsigned long long mask = std::stoull(slurp(file).substr(std::strlen("SigIgn:")), nullptr, 16);
     std::string ignored;

@@ -1,19 +1,18 @@
 #include "vlx_testsupport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
 namespace vlxtest {
 
-namespace {
-
-std::string num(double v)
+std::string pdf_num(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
+    // to_chars, not printf: a decimal-comma locale (Qt takes the environment's) would give "72,0000".
+    char buf[400];
+    std::string s(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4).ptr);
     // trim trailing zeros so "12.0000" reads as "12"
     s.erase(s.find_last_not_of('0') + 1);
     if (!s.empty() && s.back() == '.')
@@ -22,6 +21,10 @@ std::string num(double v)
         s = "0";
     return s;
 }
+
+namespace {
+
+const auto num = pdf_num;
 
 std::string rgb_ops(const Rgb& c, const char* op)
 {
@@ -145,6 +148,23 @@ int PdfWriter::font_index(const std::string& base_font)
     return int(fonts_.size());
 }
 
+std::string PdfWriter::object(const std::string& body)
+{
+    objects_.push_back(body);
+    return std::to_string(2 + objects_.size()) + " 0 R";
+}
+
+void PdfWriter::resource(const std::string& kind, const std::string& name, const std::string& ref)
+{
+    resources_[kind] += " /" + name + " " + ref;
+}
+
+std::string pdf_stream(const std::string& dict, const std::string& data)
+{
+    return "<< " + dict + (dict.empty() ? "" : " ") + "/Length " + std::to_string(data.size()) + " >>\nstream\n" +
+           data + "\nendstream";
+}
+
 PdfPage& PdfWriter::add_page(double width, double height, int rotate)
 {
     pages_.emplace_back(new PdfPage(this, width, height, rotate));
@@ -153,10 +173,10 @@ PdfPage& PdfWriter::add_page(double width, double height, int rotate)
 
 std::string PdfWriter::str() const
 {
-    // Object numbers: 1 catalog, 2 pages, then fonts, the CID fonts (when used: two Type0
+    // Object numbers: 1 catalog, 2 pages, the caller's own objects, then fonts, the CID fonts (when used: two Type0
     // fonts, their descendant, its descriptor, the ToUnicode map), images, and per page:
     // page, content, one per link annotation.
-    const int first_font = 3;
+    const int first_font = 3 + int(objects_.size());
     const int cid_font = first_font + int(fonts_.size());
     const int first_image = cid_font + (cid_codes_.empty() ? 0 : 5);
     int next = first_image + int(images_.size());
@@ -186,6 +206,12 @@ std::string PdfWriter::str() const
         out += (i ? " " : "") + ref(page_obj[i]);
     out += "] /Count " + std::to_string(pages_.size()) + " >>\n";
     end_obj();
+
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        begin_obj(3 + int(i));
+        out += objects_[i] + "\n";
+        end_obj();
+    }
 
     for (size_t i = 0; i < fonts_.size(); ++i) {
         begin_obj(first_font + int(i));
@@ -245,14 +271,13 @@ std::string PdfWriter::str() const
     }
 
     std::string resources = "<< /ProcSet [/PDF /Text /ImageC]";
-    if (!fonts_.empty() || !cid_codes_.empty()) {
-        resources += " /Font <<";
-        for (size_t i = 0; i < fonts_.size(); ++i)
-            resources += " /F" + std::to_string(i + 1) + " " + ref(first_font + int(i));
-        if (!cid_codes_.empty())
-            resources += " /CH " + ref(cid_font) + " /CV " + ref(cid_font + 1);
-        resources += " >>";
-    }
+    std::map<std::string, std::string> kinds = resources_;
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        kinds["Font"] += " /F" + std::to_string(i + 1) + " " + ref(first_font + int(i));
+    if (!cid_codes_.empty())
+        kinds["Font"] += " /CH " + ref(cid_font) + " /CV " + ref(cid_font + 1);
+    for (const auto& [kind, entries] : kinds)
+        resources += " /" + kind + " <<" + entries + " >>";
     if (!images_.empty()) {
         resources += " /XObject <<";
         for (size_t i = 0; i < images_.size(); ++i)

@@ -2,6 +2,14 @@
 
 namespace vlxtest {
 
+size_t count_of(const std::string& s, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size()))
+        ++n;
+    return n;
+}
+
 bool rtf_braces_ok(const std::string& rtf, std::string* why)
 {
     auto fail = [&](size_t at, const std::string& text) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +92,12 @@ public:
     // The reference stays valid for the writer's lifetime.
     PdfPage& add_page(double width = 612, double height = 792, int rotate = 0);
 
+    // An object of the caller's own (a dictionary, a pdf_stream), written as given; returns the
+    // reference ("3 0 R") to put where it is used.
+    std::string object(const std::string& body);
+    // An entry in every page's resources, e.g. resource("Font", "T3", object(...)).
+    void resource(const std::string& kind, const std::string& name, const std::string& ref);
+
     // The complete file: header, objects, xref table, trailer, %%EOF.
     std::string str() const;
     // Writes str() to path; throws std::runtime_error on failure.
@@ -103,11 +110,19 @@ private:
         std::vector<std::uint8_t> rgb;
     };
     int font_index(const std::string& base_font);  // 1-based
+    std::vector<std::string> objects_;
+    std::map<std::string, std::string> resources_; // kind -> " /name ref" entries
     std::vector<std::string> fonts_;
     std::vector<unsigned> cid_codes_;  // every code cid_text has shown, for the ToUnicode map
     std::vector<Image> images_;
     std::vector<std::unique_ptr<PdfPage>> pages_;
 };
+
+// A number as the writer puts it into a file: at most four decimals, no trailing zeros, a point
+// whatever the locale.
+std::string pdf_num(double v);
+// A stream object for PdfWriter::object: "<< dict /Length n >>", then the data as given.
+std::string pdf_stream(const std::string& dict, const std::string& data);
 
 // A unique, newly created empty file "<$TMPDIR or /tmp>/vlxtest-XXXXXX<suffix>".
 // The caller removes it.
@@ -212,8 +227,13 @@ private:
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& folder, const std::string& tmpdir, const std::vector<int>& ignored = {});
 // Waits for the process to end by itself and returns true with its wait status; after the
-// time-out it kills it, reaps it and returns false.
-bool wait_for_end(int pid, int seconds, int* status);
+// time-out it kills it and reaps it (unless kill_late is false: it is left running) and returns false.
+bool wait_for_end(int pid, int seconds, int* status, bool kill_late = true);
+// Runs fn in a forked child, which then ends with _exit(0); returns the child's wait status, -1
+// when no child could be made.
+int in_child(const std::function<void()>& fn);
+// Polls until the condition holds (true) or the seconds are over (false).
+bool wait_until(const std::function<bool()>& holds, int seconds);
 // The names in a folder that start with prefix, sorted.
 std::vector<std::string> names_starting(const std::string& folder, const std::string& prefix);
 // Removes the files names_starting lists.
@@ -252,6 +272,9 @@ enum class Crypt { rc4_40, aes_128, aes_256 };
 bool qpdf_encrypt(const std::string& in, const std::string& out, Crypt kind,
                   const std::string& user_pw, const std::string& owner_pw,
                   std::string* log = nullptr);
+
+// How many times what stands in s, the occurrences apart.
+size_t count_of(const std::string& s, const std::string& what);
 
 // True when the RTF text is one balanced group: it starts with '{', the brace
 // depth stays >= 1 until the final '}', and only white space follows it.

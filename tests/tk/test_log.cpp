@@ -1,4 +1,6 @@
+#include "tk_conv.h"
 #include "tk_log.h"
+#include "tk_prof.h"
 
 #include "tk_testenv.h"
 
@@ -59,4 +61,50 @@ TEST_F(Log, WideLinesAreWholeUtf8WithoutTerminator)
     EXPECT_EQ(s.size(), 10000u + 2);
     EXPECT_EQ(s.substr(0, 2), "\xc3\xa9");
     EXPECT_EQ(s.find('\0'), std::string::npos);
+}
+
+namespace {
+struct Converter : ::testing::Test {
+    vlxtest::TempDir dir;
+    std::string log = dir / "conv.log";
+    tk_logger lg{log.c_str(), false, 3, false};
+    tk_converter c;
+    tk_profile p;
+};
+} // namespace
+
+TEST_F(Converter, ProfileLogfileIsCheckedThenEnablesLogging)
+{
+    vlxtest::spit(dir / "ro.log", "x");
+    chmod((dir / "ro.log").c_str(), 0444);
+    EXPECT_EQ(tktest::thrown([&] { c.set_logfile(dir / "ro.log"); }),
+              (tktest::Thrown{"Logfile name specifies an existing read-only file.", 1}));
+    EXPECT_EQ(tktest::thrown([&] { c.set_logfile(dir / "none/x.log"); }),
+              (tktest::Thrown{"Logfile path does not exist.\nPlease verify the correct path was given.", 1}));
+    c.src = dir / "in.pdf";
+    vlxtest::spit(c.src, "%PDF");
+    const tktest::Thrown clash{"Logfile name should differ from the source, destination and profile names.", 1};
+    EXPECT_EQ(tktest::thrown([&] { c.set_logfile(c.src); }), clash);
+    EXPECT_EQ(c.logfile, "");
+    // a profile whose log file is refused gives none of its names
+    tk_profile refused;
+    refused.set_value("Generic settings", "src", dir / "other.pdf");
+    refused.set_value("Generic settings", "dest", dir / "other.doc");
+    refused.set_value("Generic settings", "logfile", dir / "other.doc");
+    EXPECT_EQ(tktest::thrown([&] { c.load_profile(refused); }), clash);
+    EXPECT_EQ(c.src, dir / "in.pdf");
+    EXPECT_EQ(c.dest, "");
+
+    // The lines wait, the file untouched, until every name is known.
+    std::string named = dir / "named.log";
+    vlxtest::spit(named, "old");
+    p.set_value("Generic settings", "logfile", named);
+    EXPECT_TRUE(c.load_profile(p));
+    EXPECT_EQ(c.logfile, named);
+    tk_log(1, "dropped");
+    tk_log(3, "kept %d", 3);
+    EXPECT_EQ(vlxtest::slurp(named), "old");
+    c.start_logging({dir / "out.doc"});
+    tk_log(3, "then %d", 4);
+    EXPECT_EQ(vlxtest::slurp(named), "kept 3\r\nthen 4\r\n");
 }

@@ -86,15 +86,13 @@ TEST_F(Profile, LineLengthLimitIs4095CharactersWhereverTheLineLies)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text.size());
         tk_profile r;
-        int level = -1;
-        const std::string msg = tktest::thrown([&] { EXPECT_TRUE(load_text(r, row.text)); }, &level);
+        const tktest::Thrown got = tktest::thrown([&] { EXPECT_TRUE(load_text(r, row.text)); });
         if (row.k) {
-            EXPECT_EQ(msg, "");
+            EXPECT_EQ(got, tktest::Thrown{});
             EXPECT_EQ(r.get_value("S", "k"), row.k);
             EXPECT_EQ(r.get_value("S", "z"), "1");
         } else {
-            EXPECT_EQ(msg, tktest::assertion("tk_prof", 109));
-            EXPECT_EQ(level, 2);
+            EXPECT_EQ(got, tktest::assertion("tk_prof", 109));
             EXPECT_EQ(r.get_value("S", "z"), "");
         }
         if (row.text.size() > (1 << 20)) { // the lines before the long one were taken
@@ -108,11 +106,9 @@ TEST_F(Profile, FolderOrFifoIsNoProfile)
     const std::string fifo = dir / "fifo.vlx";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& not_a_file : {dir.path, fifo}) { // a FIFO without a writer used to block for ever
-        int level = -1;
-        EXPECT_EQ(tktest::thrown([&] { p.load(not_a_file); }, &level),
-                  "Profile does not exist. Please verify the correct path/name was given.")
+        EXPECT_EQ(tktest::thrown([&] { p.load(not_a_file); }),
+                  (tktest::Thrown{"Profile does not exist. Please verify the correct path/name was given.", 1}))
             << not_a_file;
-        EXPECT_EQ(level, 1);
     }
 }
 

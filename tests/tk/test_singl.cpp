@@ -41,7 +41,7 @@ TEST(Singleton, OneInstanceReachableAndAssertionsOtherwise)
 
 TEST(Singleton, ThrowingConstructorOrDestructionLeavesSlotEmpty)
 {
-    EXPECT_EQ(thrown([] { fails_late f; }), "late");
+    EXPECT_EQ(thrown([] { fails_late f; }), (tktest::Thrown{"late", 1}));
     EXPECT_EQ(fails_late::slot(), nullptr);
     {
         second_base s;

@@ -32,8 +32,8 @@ TEST(FileDialogs, InitialPathFiltersAndExtension)
                                           save_file_dialog(nullptr, DOC_FILTER, "", "vlx").initial_folder()})
             EXPECT_EQ(folder, home.path + "/");
     }
-    EXPECT_EQ(assertion_of([] { save_file_dialog(nullptr, DOC_FILTER, "", nullptr); }),
-              assertion_text("..\\GUI2/g_f_dlg", 95));
+    EXPECT_EQ(vlxtest::thrown<tk_mail_assertion>([] { save_file_dialog(nullptr, DOC_FILTER, "", nullptr); }),
+              assertion("..\\GUI2/g_f_dlg", 95));
 
     const std::string at_limit = "/" + std::string(255, 'a');
     const struct {

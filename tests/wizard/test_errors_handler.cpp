@@ -61,7 +61,7 @@ TEST_F(errors, LevelZeroAbortsOrContinuesAndDoNotShowAgainSilencesAfterContinue)
 {
     auto tick_and = [](const char* button) {
         return [button](QWidget* w) {
-            auto* box = w->findChild<QCheckBox*>("1222");
+            auto* box = w->findChild<QCheckBox*>(QString::number(dlg_error_continue<0>::IDC_DONT_SHOW));
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->text().toStdString(), "&Do not show this dialog box again");
             box->click();

@@ -1,4 +1,5 @@
 #include "test_frame_answerer.h"
+#include "g_err_dl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,7 +71,7 @@ void modal_answerer::poll()
     s.title = w->windowTitle().toStdString();
     if (auto* box = qobject_cast<QMessageBox*>(w))
         s.text = box->text().toStdString();
-    else if (auto* label = w->findChild<QLabel*>("1320"))
+    else if (auto* label = w->findChild<QLabel*>(QString::number(dlg_error_ex<0>::IDC_TEXT)))
         s.text = label->text().toStdString();
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->isVisible())

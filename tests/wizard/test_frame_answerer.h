@@ -15,7 +15,7 @@
 struct seen_modal {
     std::string cls;   // "QMessageBox", "dlg_error_ex", "QFileDialog", ...
     std::string title; // window title
-    std::string text;  // the box text, or control 1320's text
+    std::string text;  // the box text, or the error dialog's text
     std::vector<std::string> buttons; // button texts without '&'
     bool on_gui_thread = true;
 };

@@ -98,7 +98,7 @@ TEST(WizardTimer, StartedFromAPlainThreadTicksReachTheCurrentPage)
     QTest::qWait(80);
     EXPECT_EQ(s.page.ticks, ticks);
     s.shell.start_timer(1000);
-    EXPECT_EQ(assertion_of([&] { s.shell.start_timer(1000); }), assertion_text("..\\GUI2/g_wiz_sh", 250));
+    EXPECT_EQ(vlxtest::thrown<tk_mail_assertion>([&] { s.shell.start_timer(1000); }), assertion("..\\GUI2/g_wiz_sh", 250));
     s.shell.kill_timer();
 }
 
@@ -106,14 +106,21 @@ TEST(WizardTimer, TicksInsideANestedModalLoopAreDropped)
 {
     started_shell s;
     s.page.box_on_first_tick = true;
+    // Qt does not fire a timer again while its own tick waits, so ticks come in here as another
+    // timer message would.
+    int in_box = -1;
     modal_answerer answer;
-    // Keep the box open long enough for several ticks to arrive inside its loop.
-    answer.then([](QWidget* w) { QTimer::singleShot(150, w, [w] { modal_answerer::click_button(w, "OK"); }); });
+    answer.then([&](QWidget* w) {
+        s.shell.on_timer_message(wizard_shell::TIMER_ID);
+        s.shell.on_timer_message(wizard_shell::TIMER_ID);
+        in_box = s.page.ticks;
+        modal_answerer::click_button(w, "OK");
+    });
     s.shell.start_timer(10);
     EXPECT_TRUE(answer.wait_for(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.page.ticks >= 3; }, 10000)) << "the ticks did not go on after the box";
     s.shell.kill_timer();
-    QTest::qWait(30);
+    EXPECT_EQ(in_box, 1) << "a tick reached the page inside the box";
     EXPECT_EQ(s.page.max_depth, 1);
     EXPECT_EQ(answer.seen.size(), 1u);
 }
@@ -139,10 +146,9 @@ TEST_F(frame_test, EveryPageKeepsOneFixedSizeAndShowsItsPictures)
     QSize full_size;
     for (const bool quick : {false, true}) {
         SCOPED_TRACE(quick ? "quick launch" : "full wizard");
-        const std::string shot = quick ? "quick-" : "";
         wizard_rig rig(quick);
         rig.job.src = make_pdf("in.pdf", 2);
-        rig.job.dest = path(shot + "out.doc");
+        rig.job.dest = path(quick ? "quick.doc" : "out.doc");
         rig.job.noframe_mode = true;
         rig.job.open_on_exit = false;
         rig.start();
@@ -164,7 +170,6 @@ TEST_F(frame_test, EveryPageKeepsOneFixedSizeAndShowsItsPictures)
             EXPECT_EQ(rig.shell.size(), size);
             EXPECT_EQ(watermark->isVisible(), outer);
             EXPECT_EQ(header->isVisible(), !outer);
-            screenshot(rig.shell, shot + name); // lays out what is pending
             expect_shown_whole(rig.shell);
         };
         if (!quick) {

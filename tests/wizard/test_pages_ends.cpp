@@ -33,7 +33,7 @@ TEST_F(welcome_test, LoadedProfileShowsOnTheFollowingPages)
     chosen = write_file(path("job.vlx"), "[Generic settings]\nsrc=/data/in.pdf\ndest=/data/out.doc\npassword=pw\n"
                                          "convert graphics=0\nline breaks=0\nmode=1\nrecognize tables=1\npages=2-3\n"
                                          "logfile=/no/such/folder/x.log\n");
-    rig->click(rig->welcome, 1115);
+    rig->click(rig->welcome, LOAD_PROFILE);
     EXPECT_EQ(box_count(), 0u);
     EXPECT_EQ(dialogs, std::vector<std::string>{"Select Profile File"});
     EXPECT_EQ(rig->job.logfile, "/no/such/folder/x.log"); // kept for Save Settings, never written
@@ -45,14 +45,14 @@ TEST_F(welcome_test, LoadedProfileShowsOnTheFollowingPages)
 
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    EXPECT_EQ(rig->edit(rig->sel, 1003)->text(), "/data/in.pdf");
-    EXPECT_EQ(rig->edit(rig->sel, 1004)->text(), "/data/out.doc");
-    EXPECT_EQ(rig->edit(rig->sel, 1005)->text(), "pw");
-    EXPECT_FALSE(rig->checked(rig->sel, 1202));
-    EXPECT_TRUE(rig->checked(rig->sel, 1204));
+    EXPECT_EQ(rig->edit(rig->sel, SRC_EDIT)->text(), "/data/in.pdf");
+    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text(), "/data/out.doc");
+    EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
+    EXPECT_FALSE(rig->checked(rig->sel, GRAPHICS_BOX));
+    EXPECT_TRUE(rig->checked(rig->sel, TABLES_BOX));
     rig->shell.set_cur_sel_id(IDD_SETTINGS);
-    EXPECT_TRUE(rig->checked(rig->settings, 1329));
-    EXPECT_EQ(rig->edit(rig->settings, 1003)->text(), "2-3");
+    EXPECT_TRUE(rig->checked(rig->settings, EXACT_RADIO));
+    EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->text(), "2-3");
 }
 
 TEST_F(welcome_test, RefusedProfileIsReportedByNameAndChangesNothing)
@@ -93,13 +93,13 @@ TEST_F(welcome_test, RefusedProfileIsReportedByNameAndChangesNothing)
     // the pages show what was there before
     QTest::keyClick(&rig->shell, Qt::Key_N, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
-    EXPECT_EQ(rig->edit(rig->sel, 1003)->text(), "/keep.pdf");
-    EXPECT_EQ(rig->edit(rig->sel, 1004)->text(), "/keep.doc");
-    EXPECT_EQ(rig->edit(rig->sel, 1005)->text(), "old");
+    EXPECT_EQ(rig->edit(rig->sel, SRC_EDIT)->text(), "/keep.pdf");
+    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text(), "/keep.doc");
+    EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "old");
     rig->shell.set_cur_sel_id(IDD_SETTINGS);
-    EXPECT_TRUE(rig->checked(rig->settings, 1329));
-    EXPECT_TRUE(rig->checked(rig->settings, 1332));
-    EXPECT_EQ(rig->edit(rig->settings, 1003)->text(), "2-3");
+    EXPECT_TRUE(rig->checked(rig->settings, EXACT_RADIO));
+    EXPECT_TRUE(rig->checked(rig->settings, SOME_PAGES_RADIO));
+    EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->text(), "2-3");
     EXPECT_EQ(box_count(), std::size(rows));
 }
 
@@ -108,7 +108,7 @@ TEST_F(welcome_test, HyperlinkIsAttachedOnceAndF1OpensHelp)
     rig->shell.press_next();
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_WELCOME);
-    auto* link = rig->ctl<QLabel>(rig->welcome, 1320);
+    auto* link = rig->ctl<QLabel>(rig->welcome, WELCOME_LINK);
     ASSERT_NE(link, nullptr);
     emit link->linkActivated(QString::fromUtf8(VLX_MAKER_URL));
     ASSERT_EQ(urls.size(), 1u); // one connection, one opening
@@ -125,20 +125,20 @@ TEST_F(finish_test, SavedProfileGetsItsExtensionAndFinishOpensTheDocumentWhenAsk
     rig->job.set_page_range("4-9");
     show_finish(false);
     chosen = path("no/such/folder/p.vlx");
-    rig->click(rig->finish, 1116);
+    rig->click(rig->finish, SAVE_PROFILE);
     ASSERT_EQ(box_count(), 1u);
     chosen = path("mine");
-    rig->click(rig->finish, 1116);
+    rig->click(rig->finish, SAVE_PROFILE);
     EXPECT_EQ(box_count(), 1u);
     tk_profile p;
     ASSERT_TRUE(p.load(path("mine.vlx")));
     EXPECT_EQ(p.get_value(TK_GENERIC_SECTION, "src"), "/data/a.pdf");
     EXPECT_EQ(p.get_value(TK_GENERIC_SECTION, "pages"), "4-9");
 
-    EXPECT_FALSE(rig->checked(rig->finish, 1225));
+    EXPECT_FALSE(rig->checked(rig->finish, OPEN_ON_EXIT_BOX));
     EXPECT_FALSE(rig->shell.button(wizard_shell::ID_HELP)->isEnabled());
     EXPECT_TRUE(urls.empty());
-    rig->click(rig->finish, 1225);
+    rig->click(rig->finish, OPEN_ON_EXIT_BOX);
     rig->shell.press_finish();
     EXPECT_FALSE(rig->shell.isVisible());
     EXPECT_TRUE(rig->job.open_on_exit); // remembered for the next run
@@ -178,8 +178,8 @@ TEST_F(welcome_test, NothingToTypeInSoNextHasTheFocusOnArrival)
 TEST_F(finish_test, RememberedOpenOnExitIsShownOnArrival)
 {
     show_finish(true);
-    EXPECT_TRUE(rig->checked(rig->finish, 1225));
-    rig->click(rig->finish, 1225);
+    EXPECT_TRUE(rig->checked(rig->finish, OPEN_ON_EXIT_BOX));
+    rig->click(rig->finish, OPEN_ON_EXIT_BOX);
     rig->shell.press_finish();
     EXPECT_FALSE(rig->job.open_on_exit);
     EXPECT_TRUE(urls.empty());
@@ -189,9 +189,9 @@ TEST_F(finish_test, OpenOnExitHasTheFocusOnArrival)
 {
     show_finish(false);
     ASSERT_TRUE(rig->activate());
-    EXPECT_EQ(QApplication::focusWidget(), rig->finish.control(1225));
+    EXPECT_EQ(QApplication::focusWidget(), rig->finish.control(OPEN_ON_EXIT_BOX));
     press_key(Qt::Key_Space);
-    EXPECT_TRUE(rig->checked(rig->finish, 1225));
+    EXPECT_TRUE(rig->checked(rig->finish, OPEN_ON_EXIT_BOX));
     press_key(Qt::Key_Return); // Finish
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig->shell.isVisible(); }));
     EXPECT_TRUE(rig->job.open_on_exit);

@@ -12,11 +12,7 @@
 namespace {
 
 struct sel_file_test : rig_env<IDD_SEL_FILE> {
-    void fill(const std::string& src, const std::string& dest)
-    {
-        rig->edit(rig->sel, 1003)->setText(QString::fromStdString(src));
-        rig->edit(rig->sel, 1004)->setText(QString::fromStdString(dest));
-    }
+    void fill(const std::string& src, const std::string& dest) { rig->fill(src, dest); }
     // Presses Next and returns the box it raised.
     box_record next_box()
     {
@@ -36,9 +32,9 @@ const char* const MISSING_SOURCE = "Source file does not exist.\r\nPlease verify
 TEST_F(sel_file_test, SourceProblemsAreReportedFirstAndTouchNothing)
 {
     // A first run: the empty settings store gives its own defaults.
-    EXPECT_TRUE(rig->checked(rig->sel, 1204));
-    EXPECT_TRUE(rig->checked(rig->sel, 1202));
-    EXPECT_FALSE(rig->checked(rig->sel, 1203));
+    EXPECT_TRUE(rig->checked(rig->sel, TABLES_BOX));
+    EXPECT_TRUE(rig->checked(rig->sel, GRAPHICS_BOX));
+    EXPECT_FALSE(rig->checked(rig->sel, NO_BREAKS_BOX));
 
     box_record b = next_box();
     EXPECT_EQ(b.kind, box_kind::message);
@@ -71,13 +67,13 @@ TEST_F(sel_file_test, PasswordCountsOnlyWhileUsePasswordIsChecked)
         << log;
     const std::string dest = write_file(path("out.doc"), "keep");
     fill(src, dest);
-    QLineEdit* pswd = rig->edit(rig->sel, 1005);
+    QLineEdit* pswd = rig->edit(rig->sel, PASSWORD_EDIT);
     pswd->setText("user"); // typed but not in use
     EXPECT_EQ(next_box().text, "Incorrect password");
     EXPECT_EQ(read_file(dest), "keep"); // no overwrite question, nothing deleted
 
-    EXPECT_EQ(assertion_of([&] { rig->sel.invert_chbox(1005); }), assertion_text("..\\GUI2/g_wiz_pg", 123));
-    rig->click(rig->sel, 1222);
+    EXPECT_EQ(vlxtest::thrown<tk_mail_assertion>([&] { rig->sel.invert_chbox(PASSWORD_EDIT); }), assertion("..\\GUI2/g_wiz_pg", 123));
+    rig->click(rig->sel, PASSWORD_BOX);
     EXPECT_TRUE(pswd->isEnabled());
     answers = {1};
     EXPECT_EQ(next_box().kind, box_kind::question);
@@ -85,7 +81,7 @@ TEST_F(sel_file_test, PasswordCountsOnlyWhileUsePasswordIsChecked)
     EXPECT_EQ(rig->job.password, "user");
 
     rig->shell.press_back();
-    rig->click(rig->sel, 1222);
+    rig->click(rig->sel, PASSWORD_BOX);
     EXPECT_FALSE(pswd->isEnabled());
     EXPECT_EQ(pswd->text(), "user");
     rig->sel.save();
@@ -131,8 +127,8 @@ TEST_F(sel_file_test, DestinationIsRefusedOrNeedsConsentAndOutlivesACancel)
 
 TEST_F(sel_file_test, LeavingOrBrowsingTheSourceProposesTheDestination)
 {
-    QLineEdit* src = rig->edit(rig->sel, 1003);
-    QLineEdit* dest = rig->edit(rig->sel, 1004);
+    QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
+    QLineEdit* dest = rig->edit(rig->sel, DEST_EDIT);
     rig->shell.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&rig->shell));
     dest->setText(QString::fromStdString(path("old/typed.doc")));
@@ -146,11 +142,11 @@ TEST_F(sel_file_test, LeavingOrBrowsingTheSourceProposesTheDestination)
     EXPECT_EQ(dest->text().toStdString(), path("old/report.final.doc"));
 
     chosen = path("picked.pdf");
-    rig->click(rig->sel, 1107);
+    rig->click(rig->sel, BROWSE_SRC);
     EXPECT_EQ(src->text().toStdString(), chosen);
     EXPECT_EQ(dest->text().toStdString(), path("old/picked.doc"));
     chosen = path("target");
-    rig->click(rig->sel, 1104);
+    rig->click(rig->sel, BROWSE_DEST);
     EXPECT_EQ(dest->text().toStdString(), path("target.doc"));
     EXPECT_EQ(dialogs, (std::vector<std::string>{"Select PDF document to convert", "Select the destination file"}));
 }
@@ -173,7 +169,7 @@ TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
         type_keys(QString::fromStdString(first));
         press_key(Qt::Key_W, Qt::AltModifier); // leaving the PDF field proposes a name, typed over here
         type_keys(QString::fromStdString(old_file));
-        ASSERT_EQ(rig->edit(rig->sel, 1004)->text().toStdString(), old_file);
+        ASSERT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), old_file);
         press_key(Qt::Key_P, Qt::AltModifier);
         type_keys(QString::fromStdString(second));
         press_key(row.key, row.mods);
@@ -182,7 +178,7 @@ TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
         ASSERT_EQ(rig->page(), IDD_SETTINGS);
         EXPECT_EQ(rig->job.src, second);
         EXPECT_EQ(rig->job.dest, path(row.pdf + ".doc"));
-        EXPECT_EQ(rig->edit(rig->sel, 1004)->text().toStdString(), rig->job.dest);
+        EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), rig->job.dest);
         if (&row == &rows[0]) {
             press_key(Qt::Key_B, Qt::AltModifier);
             ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
@@ -197,8 +193,8 @@ TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
 
 TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
 {
-    QLineEdit* src = rig->edit(rig->sel, 1003);
-    QLineEdit* dest = rig->edit(rig->sel, 1004);
+    QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
+    QLineEdit* dest = rig->edit(rig->sel, DEST_EDIT);
     ASSERT_TRUE(rig->activate());
     press_key(Qt::Key_P, Qt::AltModifier);
     type_keys(QString::fromStdString(path("a.pdf")));
@@ -224,7 +220,7 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
     for (const std::string& set : {std::string("My Custom Name.doc"), path("browsed.doc")}) {
         if (set != dest->text().toStdString()) {
             chosen = set;
-            rig->click(rig->sel, 1104);
+            rig->click(rig->sel, BROWSE_DEST);
         }
         for (const auto& w : ways) {
             SCOPED_TRACE(set + " " + w.way);
@@ -255,7 +251,7 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
 
 TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
 {
-    QLineEdit* src = rig->edit(rig->sel, 1003);
+    QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
     ASSERT_TRUE(rig->activate());
     press_key(Qt::Key_Return); // the welcome page's Next
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
@@ -266,9 +262,9 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
     // A password, whose edit takes the focus as it is enabled, and a shown name: the
     // PDF field has the focus all the same, its name selected for typing over.
     press_key(Qt::Key_U, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == rig->edit(rig->sel, 1005); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == rig->edit(rig->sel, PASSWORD_EDIT); }));
     type_keys("pw");
-    ASSERT_EQ(rig->edit(rig->sel, 1005)->text(), "pw");
+    ASSERT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
     press_key(Qt::Key_B, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));
     press_key(Qt::Key_N, Qt::AltModifier);
@@ -276,7 +272,7 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/second.pdf");
     EXPECT_EQ(src->text(), "/data/second.pdf");
-    EXPECT_EQ(rig->edit(rig->sel, 1005)->text(), "pw");
+    EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
     // Back by keys from the PDF field keeps the destination proposed for what it shows, as a click does.
     press_key(Qt::Key_B, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));

@@ -38,8 +38,8 @@ struct progress_test : rig_env<0, true> {
         rig->job.open_on_exit = false;
         rig->start();
     }
-    QProgressBar* bar() { return rig->ctl<QProgressBar>(rig->progress, 1321); }
-    QString status() { return rig->ctl<QLabel>(rig->progress, 1323)->text(); }
+    QProgressBar* bar() { return rig->ctl<QProgressBar>(rig->progress, PROGRESS_BAR); }
+    QString status() { return rig->ctl<QLabel>(rig->progress, PROGRESS_STATUS)->text(); }
     bool enabled(int id) { return rig->shell.button(id)->isEnabled() && rig->shell.button(id)->isVisible(); }
     bool failed_and_idle() { return box_count() >= 1 && !rig->progress.is_running(); }
     // The page's first line: at work, or the failure.
@@ -143,8 +143,7 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     const std::string src = make_pdf("in.pdf", 2);
     const std::string dest = write_file(path("out.doc"), "old");
     rig->shell.press_next();
-    rig->edit(rig->sel, 1003)->setText(QString::fromStdString(src));
-    rig->edit(rig->sel, 1004)->setText(QString::fromStdString(dest));
+    rig->fill(src, dest);
     answers = {1}; // overwrite: Yes
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_SETTINGS);
@@ -159,11 +158,10 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     EXPECT_FALSE(enabled(wizard_shell::ID_FINISH));
     EXPECT_EQ(read_file(dest), "old"); // Yes allowed a replacement; nothing replaced it
     EXPECT_TRUE(temporaries().empty());
-    screenshot(rig->shell, "4-progress-failed");
 
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    EXPECT_EQ(rig->edit(rig->sel, 1004)->text().toStdString(), dest);
+    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest);
     // A document none of whose pages can be loaded opens, and its run fails after the page loop.
     std::string unloadable = read_file(make_pdf("in.pdf", 2));
     unloadable.replace(unloadable.find("/Kids [4 0 R 6 0 R]"), 19, "/Kids [5 0 R 7 0 R]");
@@ -205,8 +203,7 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
     rlimit small = old;
     small.rlim_cur = 200000;
     rig->shell.press_next();
-    rig->edit(rig->sel, 1003)->setText(QString::fromStdString(src));
-    rig->edit(rig->sel, 1004)->setText(QString::fromStdString(path("first.doc")));
+    rig->fill(src, path("first.doc"));
     rig->shell.press_next();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     rig->shell.press_next();
@@ -220,7 +217,7 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
 
     rig->shell.press_back();
     ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    rig->edit(rig->sel, 1004)->setText(QString::fromStdString(path("second.doc")));
+    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(path("second.doc")));
     rig->shell.press_next();
     rig->shell.press_next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
@@ -257,7 +254,8 @@ TEST_F(progress_test, CancelAskedNoGoesOnYesStopsTheWorker)
     EXPECT_EQ(box_count(), 3u);             // the stopped run reports nothing
 }
 
-// Cancel while another writer holds the hard-linked destination ends the run's wait for its lock.
+// Cancel while another writer holds the hard-linked destination ends the run's wait for its lock,
+// and the stopped run reports nothing.
 TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
 {
     const std::string dest = path("out.doc");
@@ -295,6 +293,8 @@ TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
     EXPECT_FALSE(rig->progress.is_running());
     EXPECT_TRUE(read_file(dest) == "old") << "the document was replaced";
     EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(box_count(), 1u); // the question only
+    EXPECT_EQ(wizard_shell::last_run_error(), "");
 }
 
 TEST_F(progress_test, TeardownDoesNotDeadlockWithAWorkerWaitingForTheInterface)

@@ -8,8 +8,8 @@ TEST_F(settings_test, InvalidRangeHoldsThePageAndTheStoredRangeFollowsTheChoice)
     rig->job.physLayout_mode = true;
     rig->job.noframe_mode = false;
     ASSERT_TRUE(rig->shell.set_cur_sel_id(IDD_SETTINGS));
-    QLineEdit* range = rig->edit(rig->settings, 1003);
-    rig->click(rig->settings, 1332);
+    QLineEdit* range = rig->edit(rig->settings, RANGE_EDIT);
+    rig->click(rig->settings, SOME_PAGES_RADIO);
     range->setText("7-3");
     rig->shell.press_next();
     EXPECT_EQ(rig->page(), IDD_SETTINGS);
@@ -26,7 +26,7 @@ TEST_F(settings_test, InvalidRangeHoldsThePageAndTheStoredRangeFollowsTheChoice)
     EXPECT_EQ(rig->settings.on_next(), 0);
     EXPECT_EQ(rig->job.pages, "1,3,5-10");
     EXPECT_EQ(rig->job.page_list, (std::vector<int>{1, 3, 5, 6, 7, 8, 9, 10}));
-    rig->click(rig->settings, 1331); // all pages: the typed range is not kept
+    rig->click(rig->settings, ALL_PAGES_RADIO); // all pages: the typed range is not kept
     rig->shell.press_back();
     EXPECT_EQ(rig->page(), IDD_SEL_FILE);
     EXPECT_EQ(rig->job.pages, "");
@@ -44,8 +44,8 @@ TEST_F(settings_test, StoredRangeLongerThanWhatCanBeTypedSurvivesThePageAndNext)
             pages += ",1";
         rig->job.set_page_range(pages);
         ASSERT_TRUE(rig->shell.set_cur_sel_id(IDD_SETTINGS));
-        EXPECT_TRUE(rig->checked(rig->settings, 1332));
-        EXPECT_EQ(rig->edit(rig->settings, 1003)->text().toStdString(), pages);
+        EXPECT_TRUE(rig->checked(rig->settings, SOME_PAGES_RADIO));
+        EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->text().toStdString(), pages);
         EXPECT_EQ(rig->settings.on_next(), 0);
         EXPECT_EQ(rig->job.pages, pages);
         EXPECT_EQ(rig->job.page_list.size(), (length + 1) / 2);
@@ -73,16 +73,16 @@ TEST_F(settings_test, ArrivingByKeysTheCheckedModeHasTheFocus)
         rig->job.set_page_range(row.pages);
         press_key(Qt::Key_N, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SETTINGS; }));
-        QWidget* mode = rig->settings.control(row.exact ? 1329 : 1330);
-        EXPECT_TRUE(rig->checked(rig->settings, row.exact ? 1329 : 1330));
-        EXPECT_EQ(rig->checked(rig->settings, 1332), *row.pages != '\0');
-        EXPECT_EQ(rig->edit(rig->settings, 1003)->isEnabled(), *row.pages != '\0');
+        QWidget* mode = rig->settings.control(row.exact ? EXACT_RADIO : FLOWING_RADIO);
+        EXPECT_TRUE(rig->checked(rig->settings, row.exact ? EXACT_RADIO : FLOWING_RADIO));
+        EXPECT_EQ(rig->checked(rig->settings, SOME_PAGES_RADIO), *row.pages != '\0');
+        EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->isEnabled(), *row.pages != '\0');
         EXPECT_EQ(QApplication::focusWidget(), mode);
         EXPECT_EQ(rig->ctl<QLabel>(rig->settings, 1403)->text().toStdString(),
                   row.exact ? settings_page::EXACT_TEXT : settings_page::FLOWING_TEXT);
         press_key(row.arrow); // the keys act on the mode: the other one is chosen
-        EXPECT_TRUE(rig->checked(rig->settings, row.exact ? 1330 : 1329));
-        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, 1403)->text().toStdString(),
+        EXPECT_TRUE(rig->checked(rig->settings, row.exact ? FLOWING_RADIO : EXACT_RADIO));
+        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, MODE_TEXT)->text().toStdString(),
                   row.exact ? settings_page::FLOWING_TEXT : settings_page::EXACT_TEXT);
         press_key(Qt::Key_B, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));

@@ -8,7 +8,7 @@
 #include "scoped_env.h"
 #include "test_frame_answerer.h"
 #include "tk_errh.h"
-#include "tk_except.h"
+#include "thrown.h"
 #include "vlx_conv.h"
 #include "vlx_shel.h"
 #include "vlx_testsupport.h"
@@ -52,26 +52,7 @@ inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(key_target(), key, mods);
 }
 
-template <class Fn>
-std::string assertion_of(Fn fn)
-{
-    try {
-        fn();
-    } catch (const tk_mail_assertion& a) {
-        return a.message;
-    }
-    return "no assertion";
-}
-inline std::string assertion_text(const char* unit, int line) { return tk_mail_assertion::make_message(unit, line); }
-
-// Saves what the window shows into the build folder, for a person to look at after the tests.
-inline void screenshot(QWidget& w, const std::string& name)
-{
-    const std::string folder = VLX_BINARY_DIR "/wizard-pages";
-    std::filesystem::create_directories(folder);
-    QCoreApplication::processEvents(); // pending layout changes first
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(folder + "/" + name + ".png"))) << name;
-}
+using vlxtest::assertion;
 
 // Every widget the frame shows lies inside it and gets the room it needs: its
 // least size (a picture's whole height among it) and, for wrapped text, the
@@ -177,6 +158,15 @@ protected:
     std::string chosen; // what the file chooser picks; empty cancels
 };
 
+// The pages' controls, by the ids they are found by.
+enum control_id {
+    SRC_EDIT = 1003, RANGE_EDIT = 1003, DEST_EDIT = 1004, PASSWORD_EDIT = 1005, // the settings page's range: 1003 too
+    BROWSE_DEST = 1104, BROWSE_SRC = 1107, LOAD_PROFILE = 1115, SAVE_PROFILE = 1116,
+    GRAPHICS_BOX = 1202, NO_BREAKS_BOX = 1203, TABLES_BOX = 1204, PASSWORD_BOX = 1222, OPEN_ON_EXIT_BOX = 1225,
+    WELCOME_LINK = 1320, PROGRESS_BAR = 1321, PROGRESS_STATUS = 1323,
+    EXACT_RADIO = 1329, FLOWING_RADIO = 1330, ALL_PAGES_RADIO = 1331, SOME_PAGES_RADIO = 1332, MODE_TEXT = 1403,
+};
+
 // The wizard's objects in the entry's order; destroyed in reverse.
 struct wizard_rig {
     error_handler handler;
@@ -224,6 +214,12 @@ struct wizard_rig {
         return b && b->isChecked();
     }
     void click(const wizard_page_base& p, int id) { click_button(ctl<QAbstractButton>(p, id)); }
+    // Types the names into the files page's fields.
+    void fill(const std::string& src, const std::string& dest)
+    {
+        edit(sel, SRC_EDIT)->setText(QString::fromStdString(src));
+        edit(sel, DEST_EDIT)->setText(QString::fromStdString(dest));
+    }
 };
 
 // A fixture whose wizard is started on the given page (0: not started).

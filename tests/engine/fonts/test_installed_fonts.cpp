@@ -55,14 +55,19 @@ TEST(InstalledFonts, StandInWidthsInPixelsAt96Dpi)
         {"Symbol", 192, true, false, "aa", 2 * 162 + 2, true},
     };
     pdf_width_getter wg;
+    std::string installed;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.face) + " [" + r.text + "]");
-        if (family_installed(r.face))
+        if (family_installed(r.face)) {
+            installed += std::string(" ") + r.face;
             continue;
+        }
         wg.set_font(r.face, r.size, r.bold, r.italic);
         EXPECT_NEAR(wg.get_width(r.text), r.pixels / 96.0, 1e-12);
         EXPECT_EQ(wg.current_font()->synthetic_bold, r.synthetic_bold);
     }
+    if (!installed.empty())
+        GTEST_SKIP() << "the rows of faces installed themselves, whose widths are not the stand-ins':" << installed;
 }
 
 TEST(InstalledFonts, EveryFaceResolvesToItsFaceOrItsStandIn)

@@ -1,7 +1,7 @@
 // The measurer's arithmetic, caching and lifetime, on a fake font engine.
 #include "pdf_width_getter.h"
 
-#include "tk_except.h"
+#include "thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -107,15 +107,8 @@ TEST_F(WidthGetter, NoFontMeasuresZeroHugeSizesStayFinite)
 
 TEST(WidthGetterLifetime, OneRegisteredInstanceAndAssertionsOtherwise)
 {
-    auto assertion = [](auto&& f) {
-        try {
-            f();
-        } catch (const tk_mail_assertion& e) {
-            return std::to_string(e.level) + " " + e.message;
-        }
-        return std::string("none");
-    };
-    auto expected = [](int line) { return "2 " + tk_mail_assertion::make_message(TK_SINGL_UNIT, line); };
+    auto assertion = [](auto&& f) { return vlxtest::thrown<tk_mail_assertion>(f); };
+    auto expected = [](int line) { return vlxtest::assertion(TK_SINGL_UNIT, line); };
     int loads = 0;
     {
         pdf_width_getter wg{std::make_unique<fake_backend>(&loads)};

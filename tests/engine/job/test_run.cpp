@@ -13,6 +13,7 @@
 #include <atomic>
 #include <future>
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -445,7 +446,7 @@ TEST(DestFile, DocumentIsNeverPutOverTheSource)
                       vlxtest::spit(target.path(), "document");
                       target.commit();
                   }),
-                  std::make_pair(std::string("Destination name should differ from the source name."), 1));
+                  (Thrown{"Destination name should differ from the source name.", 1}));
         EXPECT_EQ(vlxtest::slurp(src), "source");
         EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"hard.pdf", "src.pdf"}));
     }
@@ -455,7 +456,7 @@ TEST(DestFile, DocumentIsNeverPutOverTheSource)
 TEST_F(Run, NamesAreRequiredBeforeTheRunReportsAnything)
 {
     job.dest.clear();
-    EXPECT_EQ(thrown([&] { job.run(); }).first, tk_mail_assertion::make_message("vlx_conv", 209));
+    EXPECT_EQ(thrown([&] { job.run(); }), vlxtest::assertion("vlx_conv", 209));
     EXPECT_EQ(last_handled_error, "");
 }
 
@@ -486,10 +487,7 @@ TEST_F(JobTest, FramedBlockPagesKeepTheirPicturesInLibreOffice)
     // Each page picture has a body paragraph of its own to anchor in, as in exact mode.
     const std::string rtf = vlxtest::slurp(job.dest);
     const std::string anchored = std::string(VLX_PICTURE_TAIL) + "\\pard\\plain\\fs2\\par\r\n";
-    size_t pictures = 0;
-    for (size_t p = rtf.find(anchored); p != std::string::npos; p = rtf.find(anchored, p + 1))
-        ++pictures;
-    EXPECT_EQ(pictures, 2u);
+    EXPECT_EQ(vlxtest::count_of(rtf, anchored), 2u);
     vlxtest::TempDir out{"vlxpictureout"};
     ASSERT_EQ(vlxtest::lo_convert({job.dest}, "pdf", out.path, out.path), "");
     const std::string images = vlxtest::command_output("pdfimages -list '" + out / "picture.pdf" + "' | tail -n +3");
@@ -531,6 +529,18 @@ TEST_F(JobTest, FramedBlocksBreakAfterALineShortByItsNaturalWidth)
         ASSERT_TRUE(at != std::string::npos && d != std::string::npos) << rtf;
         EXPECT_EQ(rtf.substr(at, d - at).find("\\par") != std::string::npos, c.size() == 20) << rtf.substr(at, d - at);
         from = d;
+    }
+    // The wizard converts under the environment's locale (Qt takes it): a decimal comma changes nothing.
+    for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << "the locale is missing: scripts/deps makes it";
+        job.dest = dir / (std::string(locale) + ".doc");
+        job.current_page = 0;
+        vlxtest::Captured again(1);
+        job.run();
+        setlocale(LC_ALL, "C");
+        again.text();
+        EXPECT_TRUE(vlxtest::slurp(job.dest) == rtf) << "not the document of the C locale";
     }
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 using Pages = std::vector<int>;
-const std::pair<std::string, int> NO_ERROR{"", -1}, BAD_RANGE{"Invalid page range", 1};
+const Thrown NO_ERROR, BAD_RANGE{"Invalid page range", 1};
 
 std::string settings(const vellix_convertor& j)
 {
@@ -156,7 +156,7 @@ TEST_F(Job, RefusedProfileChangesNothing)
     chmod(ro.path.c_str(), 0444);
     const std::string all = "[Generic settings]\nsrc=/other.pdf\ndest=/other.doc\npassword=pw\nmode=2\n"
                             "line breaks=1\nconvert graphics=1\nrecognize tables=0\n";
-    const std::pair<std::string, std::pair<std::string, int>> rows[] = {
+    const std::pair<std::string, Thrown> rows[] = {
         {all + "pages=4,0\n", BAD_RANGE},
         {all + "pages=zz\n", BAD_RANGE},
         {all + "logfile=" + ro.path + "\n", {"Logfile name specifies an existing read-only file.", 1}},
@@ -180,8 +180,7 @@ TEST_F(Job, RefusedProfileChangesNothing)
     EXPECT_EQ(vlxtest::slurp(ro.path), "old log");
 
     EXPECT_EQ(thrown([&] { job.load_profile("/nonexistent/folder/p.vlx"); }),
-              std::make_pair(std::string("Profile does not exist. Please verify the correct "
-                                         "path/name was given."), 1));
+              (Thrown{"Profile does not exist. Please verify the correct path/name was given.", 1}));
     EXPECT_FALSE(job.store_profile("/nonexistent/folder/p.vlx"));
 }
 
@@ -240,7 +239,7 @@ TEST_F(JobTest, OneJobOwnsTheLibrarySettings)
         vellix_convertor job(vellix_convertor::console_form);
         ASSERT_NE(globalParams, nullptr);
         EXPECT_EQ(globalParams->getTextEncodingName(), "Latin1");
-        EXPECT_EQ(thrown([] { vellix_convertor second(vellix_convertor::console_form); }).second, 2);
+        EXPECT_EQ(thrown([] { vellix_convertor second(vellix_convertor::console_form); }).level, 2);
         EXPECT_EQ(&vellix_convertor::get_instance(), &job);
     }
     EXPECT_EQ(globalParams, nullptr);

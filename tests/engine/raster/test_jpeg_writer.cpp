@@ -1,7 +1,7 @@
 // The JPEG writer, read back with libjpeg's decompressor.
 #include "write_jpeg.h"
 
-#include "tk_except.h"
+#include "thrown.h"
 #include "vlx_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -171,20 +171,16 @@ TEST(JpegWriter, FailuresAreExceptions)
 {
     auto failure = [](int w, int h, int format, FILE* f) {
         bytes rgb(64 * 64 * 3, 200);
-        try {
-            write_jpeg(w, h, 255, format, rgb.data(), f);
-        } catch (const tk_exception& e) {
-            return std::to_string(e.level) + " " + e.message;
-        }
-        return std::string("none");
+        return vlxtest::thrown([&] { write_jpeg(w, h, 255, format, rgb.data(), f); });
     };
     for (auto wh : {std::make_pair(70000, 1), {1, 70000}, {0, 5}, {5, 0}, {-3, 5}}) {
         FILE* f = scratch_file();
-        EXPECT_EQ(failure(wh.first, wh.second, JPEG_FORMAT_RGB, f).substr(0, 2), "1 ") << wh.first << " x " << wh.second;
+        EXPECT_EQ(failure(wh.first, wh.second, JPEG_FORMAT_RGB, f).level, 1) << wh.first << " x " << wh.second;
         std::fclose(f);
     }
     FILE* f = scratch_file();
-    EXPECT_EQ(failure(1, 1, 0x5035, f), "2 INTERNAL ERROR; invalid format in setup_jpeg_source_parameters()");
+    EXPECT_EQ(failure(1, 1, 0x5035, f),
+              (vlxtest::Thrown{"INTERNAL ERROR; invalid format in setup_jpeg_source_parameters()", 2}));
     EXPECT_EQ(std::ftell(f), 0L);
     std::fclose(f);
     // A stream every write of which fails as on a full disk.
@@ -195,9 +191,9 @@ TEST(JpegWriter, FailuresAreExceptions)
     };
     FILE* full = fopencookie(nullptr, "wb", no_space);
     ASSERT_NE(full, nullptr);
-    const std::string e = failure(64, 64, JPEG_FORMAT_RGB, full);
-    EXPECT_EQ(e.substr(0, 2), "1 ");
-    EXPECT_NE(e.find("write error"), std::string::npos) << e;
+    const vlxtest::Thrown e = failure(64, 64, JPEG_FORMAT_RGB, full);
+    EXPECT_EQ(e.level, 1);
+    EXPECT_NE(e.message.find("write error"), std::string::npos) << e;
     std::fclose(full);
     EXPECT_TRUE(decode(encode(2, 2, bytes(12, 9))).ok); // usable again afterwards
 }

@@ -2,7 +2,7 @@
 #include "annot_filter.h"
 #include "pdf_ulin.h"
 #include "raster_output_dev.h"
-#include "tk_except.h"
+#include "thrown.h"
 #include "vlx_testsupport.h"
 
 #include <Annot.h>
@@ -29,12 +29,7 @@ struct PopplerEnv : ::testing::Environment {
 const auto* const env = ::testing::AddGlobalTestEnvironment(new PopplerEnv);
 
 // Page coordinates below are device pixels of a Letter page at 150 dpi (0.48 pt each).
-std::string n(double v)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%.4f", v);
-    return b;
-}
+const auto n = vlxtest::pdf_num;
 std::string pt(double px, double py) { return n(px * 0.48) + " " + n(792 - py * 0.48); }
 std::string re(double x0, double y0, double x1, double y1)
 {
@@ -194,47 +189,22 @@ TEST(RasterCapture, FillOrStrokeWithoutProcessorIsAnAssertion)
     // Held while the library runs, rethrown once it has returned.
     for (void (RasterOutputDev::*op)(GfxState*) : {&RasterOutputDev::fill, &RasterOutputDev::eoFill, &RasterOutputDev::stroke}) {
         (dev.*op)(&state);
-        try {
-            dev.rethrowPending();
-            ADD_FAILURE() << "no assertion";
-        } catch (const tk_mail_assertion& e) {
-            EXPECT_EQ(e.message, tk_mail_assertion::make_message(TK_SINGL_UNIT, 59));
-        }
+        EXPECT_EQ(vlxtest::thrown([&] { dev.rethrowPending(); }), vlxtest::assertion(TK_SINGL_UNIT, 59));
     }
     EXPECT_NO_THROW(dev.rethrowPending());
-}
-
-std::string stream(const std::string& dict, const std::string& data)
-{
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >> stream\n" + data + "\nendstream";
-}
-
-// A file of one Letter page with the given resources and content; further objects are numbered from 5.
-std::string one_page(const std::string& resources, const std::string& content, const std::vector<std::string>& more)
-{
-    std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources +
-                                         " /Contents 4 0 R >>",
-                                     stream("", content)};
-    objs.insert(objs.end(), more.begin(), more.end());
-    std::string out = "%PDF-1.4\n", xref = "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t i = 0; i < objs.size(); ++i) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", out.size());
-        xref += entry;
-        out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-    }
-    return out + xref + "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(out.size()) + "\n%%EOF\n";
 }
 
 // A page showing the glyph "a" of a Type 3 font, a filled 1000-unit square.
 std::string type3_page(const std::string& content)
 {
-    return one_page("<< /Font << /T3 5 0 R >> >>", content,
-                    {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs "
-                     "<< /sq 6 0 R >> /Encoding << /Differences [97 /sq] >> /FirstChar 97 /LastChar 97 /Widths [1000] >>",
-                     stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")});
+    vlxtest::PdfWriter w;
+    const std::string square = w.object(vlxtest::pdf_stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"));
+    w.resource("Font", "T3",
+               w.object("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                        "/CharProcs << /sq " + square + " >> /Encoding << /Differences [97 /sq] >> /FirstChar 97 "
+                        "/LastChar 97 /Widths [1000] >>"));
+    w.add_page().raw(content);
+    return w.str();
 }
 
 TEST(RasterText, OnlyType3GlyphsReachThePicture)
@@ -298,14 +268,23 @@ TEST(RasterCapture, ShadingsAreNoRulesAndArePaintedAsTheLibraryDoes)
     const std::string decode = "/BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 /Decode [100 150 600 640 0 1 0 1 0 1]";
     const std::string rule = "100 620 50 0.7 re f";
     const std::string bytes(reinterpret_cast<const char*>(mesh), sizeof mesh);
+    // Each page its own writer, so every object it refers to is its own.
+    const auto page = [&](const std::string& kind, const std::string& dict, const std::string& data,
+                          const std::string& ops, bool pattern) {
+        vlxtest::PdfWriter w;
+        const std::string shading =
+            w.object(vlxtest::pdf_stream("/ShadingType " + kind + " /ColorSpace /DeviceRGB " + dict, data));
+        if (pattern)
+            w.resource("Pattern", "P1", w.object("<< /PatternType 2 /Shading " + shading + " >>"));
+        else
+            w.resource("Shading", "Sh1", shading);
+        w.add_page().raw(ops);
+        return w.str();
+    };
     const std::string pages[] = {
-        one_page("<< /Shading << /Sh1 5 0 R >> >>", "/Sh1 sh " + rule,
-                 {stream("/ShadingType 4 /ColorSpace /DeviceRGB " + decode, bytes)}),
-        one_page("<< /Pattern << /P1 6 0 R >> >>", "q /Pattern cs /P1 scn 100 600 50 40 re f Q " + rule,
-                 {stream("/ShadingType 4 /ColorSpace /DeviceRGB " + decode, bytes), "<< /PatternType 2 /Shading 5 0 R >>"}),
-        one_page("<< /Shading << /Sh1 5 0 R >> >>", "/Sh1 sh " + rule,
-                 {stream("/ShadingType 6 /ColorSpace /DeviceRGB " + decode,
-                         std::string(reinterpret_cast<const char*>(patch), sizeof patch))}),
+        page("4", decode, bytes, "/Sh1 sh " + rule, false),
+        page("4", decode, bytes, "q /Pattern cs /P1 scn 100 600 50 40 re f Q " + rule, true),
+        page("6", decode, std::string(reinterpret_cast<const char*>(patch), sizeof patch), "/Sh1 sh " + rule, false),
     };
     const struct {
         double x1, x2, y;

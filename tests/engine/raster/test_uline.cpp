@@ -1,6 +1,6 @@
 // The underline and rule processor on plain values: duplicates, matching, painting back, ownership.
 #include "pdf_ulin.h"
-#include "tk_except.h"
+#include "thrown.h"
 
 #include <gtest/gtest.h>
 #include <splash/Splash.h>
@@ -30,16 +30,6 @@ uline_attr* attr(int r, int g, int b, double alpha = 1.0)
 {
     SplashColor c = {static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b), 0};
     return new uline_attr(new counted_color(c), alpha, true);
-}
-
-template <class F> std::string assertion(F&& f)
-{
-    try {
-        f();
-    } catch (const tk_mail_assertion& e) {
-        return e.message;
-    }
-    return "none";
 }
 
 // A white RGB raster with its rasteriser.
@@ -279,7 +269,8 @@ TEST_F(ULine, EmptyPageMatchesNothingAndMismatchedListsAssertOrAreLeftAlone)
     EXPECT_FALSE(p.process_is_inCell(-1e9, 1e9, -1e9, 1e9));
     Raster r(20);
     p.lines.push_back({0, 0, 10, 5, 5});
-    EXPECT_EQ(assertion([&] { p.process_as_underline(0, 1, 2, 0, 0, 0); }), tk_mail_assertion::make_message(PDF_ULIN_UNIT, 683));
+    EXPECT_EQ(vlxtest::thrown<tk_mail_assertion>([&] { p.process_as_underline(0, 1, 2, 0, 0, 0); }),
+              vlxtest::assertion(PDF_ULIN_UNIT, 683));
     p.undo_lines(&r.splash);
     EXPECT_TRUE(r.white(5, 5));
 }

@@ -189,13 +189,7 @@ inline std::string prefixOf(vlx::TextLine* l, vlx::TagWord* tagOut = nullptr)
 
 inline bool startsWith(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
 
-inline size_t count(const std::string& s, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
-        ++n;
-    return n;
-}
+using vlxtest::count_of;
 
 inline ::testing::AssertionResult bracesOk(const std::string& text)
 {

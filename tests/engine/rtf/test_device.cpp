@@ -6,36 +6,21 @@
 #include "pdf_open.h"
 #include "pdf_ulin.h"
 #include "rtf_test_util.h"
+#include "scoped_env.h"
+#include "thrown.h"
 
 #include <GfxState.h>
 #include <PDFDoc.h>
 
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
-#include <sstream>
 
 using namespace rtft;
 
 namespace {
 
-std::string slurp(const std::string& p)
-{
-    std::stringstream s;
-    s << std::ifstream(p, std::ios::binary).rdbuf();
-    return s.str();
-}
-
-std::string tk_message(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const tk_exception& e) {
-        return e.message;
-    }
-    return "(nothing thrown)";
-}
+using vlxtest::slurp;
+using vlxtest::thrown;
 
 class Device : public ::testing::Test {
 protected:
@@ -107,37 +92,32 @@ TEST(DeviceWithout, JobOrFile)
         PDFRectangle box(0, 0, 612, 792);
         GfxState state(72, 72, &box, 0, true);
         dev.startPage(1, &state, nullptr); // no job: held until the library returns
-        EXPECT_EQ(tk_message([&] { dev.rethrowPending(); }), tk_mail_assertion::make_message("..\\TK/tk_singl", 59));
+        EXPECT_EQ(thrown([&] { dev.rethrowPending(); }), vlxtest::assertion("..\\TK/tk_singl", 59));
     }
     vellix_convertor conv(vellix_convertor::console_form);
     pdf_uline_processor proc(false);
     RtfOutputDev dev("/nonexistent-folder-of-vellix/out.rtf", 0, 0, false);
     EXPECT_FALSE(dev.isOk());
     EXPECT_EQ(dev.textPage(), nullptr);
-    EXPECT_EQ(tk_message([&] { dev.flushPage(); }), tk_mail_assertion::make_message("RtfOutputDev", 7381));
+    EXPECT_EQ(thrown([&] { dev.flushPage(); }), vlxtest::assertion("RtfOutputDev", 7381));
 }
 
-// A Letter page showing "abc" at 10 points in the Type 3 font (its CharProcs: object 6).
-std::string type3Page(const std::string& font)
+// A Letter page showing "abc" at 10 points in a Type 3 font of the given glyph space, names of
+// codes 97 on and widths, its glyphs 500 x 700 rectangles.
+std::string type3Page(const char* matrix, const char* differences, const char* widths)
 {
-    auto stream = [](const std::string& d) {
-        return "<< /Length " + std::to_string(d.size()) + " >>\nstream\n" + d + "\nendstream";
-    };
-    const std::string objs[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R"
-                                " >> >> /Contents 5 0 R >>",
-                                font, stream("BT /F1 10 Tf 72 700 Td (abc) Tj ET"),
-                                "<< /a 7 0 R /b 7 0 R /m 7 0 R /one 7 0 R /two 7 0 R /three 7 0 R >>",
-                                stream("500 0 0 0 500 700 d1 0 0 500 700 re f")};
-    std::string s = "%PDF-1.4\n", xref;
-    for (size_t i = 0; i < std::size(objs); ++i) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", s.size());
-        xref += entry;
-        s += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-    }
-    return s + "xref\n0 8\n0000000000 65535 f \n" + xref + "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(s.size()) + "\n%%EOF\n";
+    vlxtest::PdfWriter w;
+    const std::string glyph = w.object(vlxtest::pdf_stream("", "500 0 0 0 500 700 d1 0 0 500 700 re f"));
+    std::string procs;
+    for (const char* name : {"a", "b", "m", "one", "two", "three"})
+        procs += std::string(" /") + name + " " + glyph;
+    w.resource("Font", "T3",
+               w.object(std::string("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [") + matrix +
+                        " 0 0] /CharProcs <<" + procs + " >> /Encoding << /Type /Encoding /BaseEncoding "
+                        "/MacExpertEncoding /Differences [97 " + differences + "] >> /FirstChar 97 /LastChar 99 "
+                        "/Widths [" + widths + "] /Resources << >> >>"));
+    w.add_page().raw("BT /T3 10 Tf 72 700 Td (abc) Tj ET");
+    return w.str();
 }
 
 // Each word of page 1 with its size.
@@ -172,10 +152,7 @@ TEST(DevicePass, Type3SizeFollowsTheGlyphWidths)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.differences) + " / " + r.widths + " / " + r.matrix);
-        auto words = pageWords(type3Page(
-            std::string("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [") + r.matrix +
-            " 0 0] /CharProcs 6 0 R /Encoding << /Type /Encoding /BaseEncoding /MacExpertEncoding /Differences [97 " +
-            r.differences + "] >> /FirstChar 97 /LastChar 99 /Widths [" + r.widths + "] /Resources << >> >>"));
+        auto words = pageWords(type3Page(r.matrix, r.differences, r.widths));
         ASSERT_FALSE(words.empty());
         for (const auto& [text, size] : words) // glyphs without width may stand as words of their own
             EXPECT_NEAR(size, r.size, 1e-9) << text;

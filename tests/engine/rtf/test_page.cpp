@@ -122,7 +122,7 @@ TEST_F(PageWriter, ExactLinesInFlowOrderWithoutEmptyLines)
     size_t p1 = out.find(lineText(l1)), p2 = out.find(lineText(l2, vlx::TagWord(), true)), p3 = out.find("three");
     EXPECT_TRUE(p1 < p2 && p2 < p3 && p3 != std::string::npos) << out;
     EXPECT_NE(out.find("\\bullet"), std::string::npos);
-    EXPECT_EQ(count(out, "\n"), 3u);
+    EXPECT_EQ(count_of(out, "\n"), 3u);
     EXPECT_DOUBLE_EQ(l3->base, 0.72 * 2 + 0.28 * -10); // baseline moved into the box
     EXPECT_TRUE(bracesOk(out));
 
@@ -159,8 +159,8 @@ TEST_F(PageWriter, VerticalTextIsATextBoxInEveryLayout)
     mixed.add(mixed.block(3), line({word(U"down", 200, 100, 10, 5, 3)}));
     mixed.add(mixed.block(), textLine("upright", 100, 300, 10, 7));
     std::string out = mixed.dump(false);
-    EXPECT_EQ(count(out, "\\shptxt"), 1u) << out;
-    EXPECT_EQ(count(out, "\\fs2\\par"), 0u) << out;
+    EXPECT_EQ(count_of(out, "\\shptxt"), 1u) << out;
+    EXPECT_EQ(count_of(out, "\\fs2\\par"), 0u) << out;
 }
 
 TEST_F(PageWriter, ExactLinksCloseInsideFramesAndTextBoxes)

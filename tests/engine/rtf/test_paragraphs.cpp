@@ -66,7 +66,7 @@ TEST_F(Paragraphs, GapParagraphOnlyWhenTheNextLineIsMoreThanTwiceItsSizeBelow)
         vlx::TextLine* b = text("dddd eeee ffff", 100, 100 + r.distance);
         ASSERT_EQ(b->yMax - a->yMax, r.distance);
         std::string out = write({a, b}, 91.5, 100);
-        EXPECT_EQ(count(out, "\\par\\pard"), *r.gap ? 1u : 0u) << out;
+        EXPECT_EQ(count_of(out, "\\par\\pard"), *r.gap ? 1u : 0u) << out;
         EXPECT_NE(out.find(r.gap), std::string::npos) << out;
     }
 }
@@ -75,8 +75,8 @@ TEST_F(Paragraphs, NoCrlfGivesEveryParagraphTheSameRightIndent)
 {
     std::string out = write({text("aaaa bbbb cccc dddd", 100, 100), text("short", 100, 124),
                              text("a much longer line of text", 100, 160)}, 91.5, 100, true);
-    EXPECT_EQ(count(out, "\\ri"), 3u) << out;
-    EXPECT_EQ(count(out, "\\ri5160 "), 3u) << out; // from the widest line, to 282
+    EXPECT_EQ(count_of(out, "\\ri"), 3u) << out;
+    EXPECT_EQ(count_of(out, "\\ri5160 "), 3u) << out; // from the widest line, to 282
 }
 
 TEST_F(Paragraphs, TableTextAfterAGapIsStillInTheTable)
@@ -168,7 +168,7 @@ TEST_F(Sections, SpacedRegionIsAColumnSection)
     pb.page.paragraphClosed = pb.page.sectionFresh = false;
     pb.page.lastRegion = true;
     std::string ending = section(r.get(), 80);
-    EXPECT_EQ(count(ending, "\\sbknone"), 1u) << ending; // the opening break only
+    EXPECT_EQ(count_of(ending, "\\sbknone"), 1u) << ending; // the opening break only
     pb.page.lastRegion = false;
     // The first region of a page opens no section.
     auto first = region(0, {{a}, {b}});
@@ -269,7 +269,7 @@ TEST_F(Sections, ShortLastRowIsFilledWithEmptyCells)
     std::string out = section(short4.get(), 90);
     const std::string tail = "\r\n\r\n\\cell\n\\cell\n\\row\\pard\n"; // filled with empty cells
     EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
-    EXPECT_EQ(count(out, "\\cell\n"), 12u);
+    EXPECT_EQ(count_of(out, "\\cell\n"), 12u);
     EXPECT_TRUE(bracesOk(out));
 }
 

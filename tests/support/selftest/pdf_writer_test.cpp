@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <sys/wait.h>
@@ -108,6 +109,8 @@ TEST_F(SupportPdfWriter, LinksCarryTheirUri)
 
 TEST_F(SupportPdfWriter, ContentStreamIsExact)
 {
+    // a decimal-comma locale, such as Qt takes from the environment for the wizard's tests
+    ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the locale is missing: scripts/deps makes it";
     PdfWriter w;
     PdfPage& p = w.add_page();
     p.text(72.5, 700, "A(b)", "Courier-Bold", 10.25, Rgb{0, 0.5, 1});
@@ -121,12 +124,20 @@ TEST_F(SupportPdfWriter, ContentStreamIsExact)
               "q 0 0 0 RG 2 w [] 0 d 0 0 m 10 0 l S Q\n"
               "BT /F2 9 Tf ET\n"
               "BT /CV 20 Tf 400 700 Td <65E50041> Tj ET\n");
+    setlocale(LC_NUMERIC, "C");
     const std::string pdf = w.str();
     EXPECT_NE(pdf.find("/BaseFont /Courier-Bold /Encoding /WinAnsiEncoding"), std::string::npos);
     EXPECT_NE(pdf.find("/Encoding /Identity-V"), std::string::npos);
     EXPECT_NE(pdf.find("<65E5> <65E5>\n<0041> <0041>\n"), std::string::npos) << "the ToUnicode map";
     EXPECT_NE(pdf.find("/F2 4 0 R"), std::string::npos);
     EXPECT_EQ(pdf.rfind("%%EOF\n"), pdf.size() - 6);
+    // objects of the caller's own come first, and their resources go to every page
+    PdfWriter o;
+    o.resource("Shading", "Sh1", o.object(pdf_stream("/ShadingType 4", "ab")));
+    o.add_page().text(1, 2, "x");
+    const std::string own = o.str();
+    EXPECT_NE(own.find("3 0 obj\n<< /ShadingType 4 /Length 2 >>\nstream\nab\nendstream\nendobj"), std::string::npos);
+    EXPECT_NE(own.find("/Font << /F1 4 0 R >> /Shading << /Sh1 3 0 R >>"), std::string::npos) << own;
 }
 
 TEST_F(SupportPdfWriter, ImageSizeMismatchIsRefused)

@@ -1,6 +1,4 @@
-#include "tk_conv.h"
 #include "tk_log.h"
-#include "tk_prof.h"
 #include "tk_threa.h"
 
 #include "plat_tmpreg.h"
@@ -91,7 +89,7 @@ TEST(Thread, ExceptionInTheWorkIsKeptNotFatal)
     t.start();
     wait_until_stopped(t);
     ASSERT_NE(t.failure(), nullptr);
-    EXPECT_EQ(thrown([&] { std::rethrow_exception(t.failure()); }), "worker failed");
+    EXPECT_EQ(thrown([&] { std::rethrow_exception(t.failure()); }), (tktest::Thrown{"worker failed", 1}));
 }
 
 namespace {
@@ -143,65 +141,4 @@ TEST(Thread, StackOverflowInTheWorkerRemovesItsFiles)
         },
         testing::KilledBySignal(SIGSEGV), "");
     EXPECT_NE(access(file.c_str(), F_OK), 0);
-}
-
-namespace {
-struct Converter : ::testing::Test {
-    TempDir dir;
-    std::string log = dir / "conv.log";
-    tk_logger lg{log.c_str(), false, 3, false};
-    tk_converter c;
-    tk_profile p;
-};
-} // namespace
-
-TEST_F(Converter, ProfileLogfileIsCheckedThenEnablesLogging)
-{
-    vlxtest::spit(dir / "ro.log", "x");
-    chmod((dir / "ro.log").c_str(), 0444);
-    int level = -1;
-    EXPECT_EQ(thrown([&] { c.set_logfile(dir / "ro.log"); }, &level),
-              "Logfile name specifies an existing read-only file.");
-    EXPECT_EQ(level, 1);
-    EXPECT_EQ(thrown([&] { c.set_logfile(dir / "none/x.log"); }),
-              "Logfile path does not exist.\nPlease verify the correct path was given.");
-    c.src = dir / "in.pdf";
-    vlxtest::spit(c.src, "%PDF");
-    const char* clash = "Logfile name should differ from the source, destination and profile names.";
-    EXPECT_EQ(thrown([&] { c.set_logfile(c.src); }), clash);
-    EXPECT_EQ(c.logfile, "");
-    // a profile whose log file is refused gives none of its names
-    tk_profile refused;
-    refused.set_value("Generic settings", "src", dir / "other.pdf");
-    refused.set_value("Generic settings", "dest", dir / "other.doc");
-    refused.set_value("Generic settings", "logfile", dir / "other.doc");
-    EXPECT_EQ(thrown([&] { c.load_profile(refused); }), clash);
-    EXPECT_EQ(c.src, dir / "in.pdf");
-    EXPECT_EQ(c.dest, "");
-
-    // The lines wait, the file untouched, until every name is known.
-    std::string named = dir / "named.log";
-    vlxtest::spit(named, "old");
-    p.set_value("Generic settings", "logfile", named);
-    EXPECT_TRUE(c.load_profile(p));
-    EXPECT_EQ(c.logfile, named);
-    tk_log(1, "dropped");
-    tk_log(3, "kept %d", 3);
-    EXPECT_EQ(vlxtest::slurp(named), "old");
-    c.start_logging({dir / "out.doc"});
-    tk_log(3, "then %d", 4);
-    EXPECT_EQ(vlxtest::slurp(named), "kept 3\r\nthen 4\r\n");
-}
-
-TEST_F(Converter, LogfileNamedLaterAsTheSourceIsRefusedAndNeverWritten)
-{
-    std::string pdf = dir / "x.pdf";
-    vlxtest::spit(pdf, "%PDF-1.4 document");
-    ASSERT_EQ(symlink(pdf.c_str(), (dir / "alias.pdf").c_str()), 0);
-    c.set_logfile(dir / "alias.pdf");
-    tk_log(3, "held");
-    EXPECT_EQ(thrown([&] { c.start_logging({pdf}); }),
-              "Logfile name should differ from the source, destination and profile names.");
-    tk_log(3, "after");
-    EXPECT_EQ(vlxtest::slurp(pdf), "%PDF-1.4 document");
 }

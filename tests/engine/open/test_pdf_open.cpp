@@ -2,7 +2,7 @@
 #include "pdf_glob.h"
 #include "pdf_open.h"
 #include "scoped_env.h"
-#include "tk_except.h"
+#include "thrown.h"
 #include "tk_log.h"
 #include "vlx_testsupport.h"
 
@@ -20,13 +20,14 @@ namespace {
 // "pages N", or the refusal as "<class>: <message> (level L)".
 std::string open_result(const std::string& file, const std::string& pw)
 {
-    try {
-        return "pages " + std::to_string(pdf_open_document(file, pw)->getNumPages());
-    } catch (const pdf_wrong_pswd_exception& e) {
-        return "wrong: " + e.message + " (level " + std::to_string(e.level) + ")";
-    } catch (const tk_exception& e) {
-        return "tk: " + e.message + " (level " + std::to_string(e.level) + ")";
-    }
+    int pages = 0;
+    Thrown wrong;
+    const Thrown other = thrown([&] {
+        wrong = thrown<pdf_wrong_pswd_exception>([&] { pages = pdf_open_document(file, pw)->getNumPages(); });
+    });
+    const Thrown& t = wrong.level < 0 ? other : wrong;
+    return t.level < 0 ? "pages " + std::to_string(pages)
+                       : (wrong.level < 0 ? "tk: " : "wrong: ") + t.message + " (level " + std::to_string(t.level) + ")";
 }
 const std::string CANNOT_READ = std::string("tk: ") + PDF_CANNOT_READ_TEXT + " (level 1)";
 

@@ -16,9 +16,9 @@ using vlxtest::slurp;
 using vlxtest::spit;
 using vlxtest::TempDir;
 using vlxtest::lo_convert;
+using vlxtest::count_of;
 
 inline std::vector<std::string> list_dir(const std::string& dir) { return vlxtest::names_starting(dir, ""); }
-size_t count_of(const std::string& s, const std::string& what);
 
 std::string swap_ext(const std::string& path, const std::string& outdir, const std::string& ext);
 std::string pdf_text(const std::string& pdf, int page = 0);
@@ -56,7 +56,6 @@ struct RtfPicture {
 };
 
 struct RtfPage {
-    bool has_sect = false;
     long margtsxn = 0, paperw = 0, paperh = 0;
     bool has_picture = false;
     RtfPicture picture;
@@ -71,7 +70,6 @@ struct RtfDoc {
     std::vector<RtfPage> pages;
 };
 
-std::string expected_head();
 // closing: whether the file must end with the closing brace (not so on standard output).
 RtfDoc parse_rtf(const std::string& rtf, bool closing = true);
 

@@ -4,14 +4,6 @@
 
 namespace e2e {
 
-size_t count_of(const std::string& s, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size()))
-        ++n;
-    return n;
-}
-
 std::string swap_ext(const std::string& path, const std::string& outdir, const std::string& ext)
 {
     return outdir + "/" + std::filesystem::path(path).stem().string() + ext;

@@ -81,8 +81,6 @@ struct Cursor {
     }
 };
 
-} // namespace
-
 std::string expected_head()
 {
     std::string h = "{\\rtf \\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl";
@@ -90,6 +88,8 @@ std::string expected_head()
         h += f;
     return h + "}\r\n";
 }
+
+} // namespace
 
 RtfDoc parse_rtf(const std::string& rtf, bool closing)
 {
@@ -108,8 +108,7 @@ RtfDoc parse_rtf(const std::string& rtf, bool closing)
     while (c.pos < end) {
         RtfPage pg;
         RtfPicture& pic = pg.picture;
-        pg.has_sect = !doc.pages.empty();
-        if (pg.has_sect && !c.take(SECTION + std::string("#\\pard\r\n"), {&pg.margtsxn}))
+        if (!doc.pages.empty() && !c.take(SECTION + std::string("#\\pard\r\n"), {&pg.margtsxn}))
             return doc;
         if (!c.take("\\jexpand\\viewkind1\\paperw#\\paperh#\r\n", {&pg.paperw, &pg.paperh}))
             return doc;

@@ -44,94 +44,6 @@ protected:
     }
 };
 
-struct Case {
-    std::string name;                              // base name of the .pdf and the .doc
-    std::vector<std::string> options;              // VLXRUN options
-    std::function<void(vlxtest::PdfWriter&)> make; // the source
-    std::vector<std::vector<std::string>> pages;   // per page, words expected in this order
-    bool anyOrder = false;                         // the page's words in any order, each once
-};
-
-// The words of page `page` of make_turned_pages.
-std::vector<std::string> turned_words(int page)
-{
-    std::string s;
-    for (int i = 0; i < 4; ++i)
-        s += turned_line(page, i) + " ";
-    return words_of(s);
-}
-
-TEST_F(LibreOffice, ReadsTextLinksColumnsAndTables)
-{
-    const std::vector<std::vector<std::string>> report = {report_words(1), report_words(2)};
-    const std::vector<Case> cases = {
-        {"report", {}, make_report, report},
-        {"report_exact", {"--mode=1"}, make_report, report}, // frames and pictures stay on their pages
-        {"columns", {"--mode=2"}, make_columns, {columns_words()}},
-        {"table", {"--tab", "--no_crlf"}, make_table, {table_words()}},
-        // Pages that fit stay pages: nothing is added above the text after the page picture, and
-        // columns that end a page leave no empty section before the page break.
-        {"full_footer", {"--mode=2"}, [](vlxtest::PdfWriter& w) { make_full_columns(w, true); },
-         {full_columns_words(1, true), full_columns_words(2, true)}},
-        {"full_columns", {"--mode=2"}, [](vlxtest::PdfWriter& w) { make_full_columns(w, false); },
-         {full_columns_words(1, false), full_columns_words(2, false)}},
-        // A negative gap between overlapping columns made the section's text vanish.
-        {"overlap", {"--mode=2"}, make_overlapping_columns, {overlapping_columns_words()}, true},
-        // Columns wider together than the text were squeezed until each line held one letter.
-        {"wide_overlap", {"--mode=2"}, make_wide_overlapping_columns, {wide_overlapping_columns_words()}, true},
-        // Text boxes with no paragraph of their page's own went onto the next page.
-        {"turned", {"--mode=2"}, make_turned_pages, {turned_words(1), turned_words(2), turned_words(3)}},
-    };
-    std::vector<std::string> docs;
-    for (const Case& cs : cases) {
-        vlxtest::PdfWriter w;
-        cs.make(w);
-        Conversion c = convert(save(w, cs.name + ".pdf"), work / (cs.name + ".doc"), cs.options);
-        EXPECT_EQ(c.run.status, 0) << cs.name << ": " << c.run.describe();
-        EXPECT_TRUE(vlxtest::rtf_braces_ok(c.rtf)) << cs.name;
-        if (cs.name == "overlap")
-            EXPECT_NE(c.rtf.find("\\colsr0\\colno2"), std::string::npos)
-                << "the cells overlap: " << c.rtf;
-        docs.push_back(work / (cs.name + ".doc"));
-    }
-    TempDir out("vlxlo"), profile("vlxloprof");
-    ASSERT_EQ(lo_convert(docs, "pdf", out.path, profile.path), "") << "LibreOffice did not open the documents";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        std::string pdf = swap_ext(docs[i], out.path, ".pdf");
-        EXPECT_EQ(pdf_pages(pdf), int(cases[i].pages.size()));
-        for (size_t p = 0; p < cases[i].pages.size(); ++p) {
-            std::vector<std::string> got = words_of(pdf_text(pdf, int(p + 1))), want = cases[i].pages[p];
-            std::string why;
-            if (cases[i].anyOrder) {
-                std::sort(got.begin(), got.end());
-                std::sort(want.begin(), want.end());
-                EXPECT_EQ(got, want) << "page " << p + 1;
-            } else {
-                EXPECT_TRUE(in_order(got, want, &why)) << "page " << p + 1 << ": " << why;
-            }
-        }
-        if (cases[i].name == "wide_overlap")
-            EXPECT_LE(one_letter_lines(pdf_text(pdf)), 2u);
-    }
-    EXPECT_EQ(count_of(pdf_text(swap_ext(docs[0], out.path, ".pdf")), "Quarterly"), 1u);
-
-    docs.erase(docs.begin() + 1);
-    ASSERT_EQ(lo_convert(docs, "odt", out.path, profile.path), "");
-    std::vector<std::string> xml;
-    for (const std::string& d : docs)
-        xml.push_back(odt_content(swap_ext(d, out.path, ".odt")));
-    EXPECT_NE(xml[0].find(std::string("xlink:href=\"") + REPORT_URI + "\""), std::string::npos) << xml[0];
-    EXPECT_NE(xml[0].find(std::string("xlink:href=\"") + MOVED_URI + "\""), std::string::npos);
-    EXPECT_EQ(count_of(xml[0], "xlink:href=\"http"), 2u) << "the link without action adds none";
-    EXPECT_NE(xml[1].find("fo:column-count=\"2\""), std::string::npos) << "two text columns read back as such";
-    EXPECT_NE(xml[1].find("<text:section "), std::string::npos);
-    size_t table = xml[2].find("<table:table ");
-    ASSERT_NE(table, std::string::npos) << "--tab on a ruled table";
-    EXPECT_GE(count_of(xml[2], "<table:table-row"), 5u);
-    EXPECT_NE(xml[2].find("Apple", table), std::string::npos) << "cell text inside the table";
-}
-
 // The automatic style of the text span holding the first `word` of the body, "" when none.
 std::string span_style(const std::string& xml, const std::string& word)
 {
@@ -191,12 +103,29 @@ struct ReadBack {
     std::string rtf, pdf, odt; // the document, LibreOffice's PDF of it (path) and its ODT content
 };
 
-struct PageCase {
-    std::string name;
-    std::vector<std::string> options;
-    std::function<void(vlxtest::PdfPage&)> draw;
-    std::function<void(const ReadBack&)> check;
+struct Case {
+    std::string name;                                // base name of the .pdf and the .doc
+    std::vector<std::string> options;                // VLXRUN options
+    std::function<void(vlxtest::PdfWriter&)> make;   // the source
+    std::function<void(const ReadBack&)> check;      // what else the case must show, if anything
+    std::vector<std::vector<std::string>> pages{{}}; // per page, words expected in this order
+    bool anyOrder = false;                           // the page's words in any order, each once
 };
+
+// A source of one Letter page drawn by draw.
+std::function<void(vlxtest::PdfWriter&)> one_page(std::function<void(vlxtest::PdfPage&)> draw)
+{
+    return [draw](vlxtest::PdfWriter& w) { draw(w.add_page(612, 792)); };
+}
+
+// The words of page `page` of make_turned_pages.
+std::vector<std::string> turned_words(int page)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s += turned_line(page, i) + " ";
+    return words_of(s);
+}
 
 const char* const kKana = "\u3042\u3044\u3046\u3048\u304a", *const kKanji = "\u65e5\u672c\u8a9e";
 
@@ -281,16 +210,58 @@ void checkTightColumns(const ReadBack& r)
         EXPECT_EQ(c.second, kTight) << "the column at x " << c.first;
 }
 
-TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
+TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
 {
-    const std::vector<PageCase> cases = {
+    const std::vector<std::vector<std::string>> report = {report_words(1), report_words(2)};
+    const std::vector<Case> cases = {
+        {"report", {}, make_report,
+         [](const ReadBack& r) {
+             EXPECT_EQ(count_of(pdf_text(r.pdf), "Quarterly"), 1u);
+             EXPECT_NE(r.odt.find(std::string("xlink:href=\"") + REPORT_URI + "\""), std::string::npos) << r.odt;
+             EXPECT_NE(r.odt.find(std::string("xlink:href=\"") + MOVED_URI + "\""), std::string::npos);
+             EXPECT_EQ(count_of(r.odt, "xlink:href=\"http"), 2u) << "the link without action adds none";
+         },
+         report},
+        {"report_exact", {"--mode=1"}, make_report, nullptr, report}, // frames and pictures stay on their pages
+        {"columns", {"--mode=2"}, make_columns,
+         [](const ReadBack& r) {
+             EXPECT_NE(r.odt.find("fo:column-count=\"2\""), std::string::npos) << "two text columns read back as such";
+             EXPECT_NE(r.odt.find("<text:section "), std::string::npos);
+         },
+         {columns_words()}},
+        {"table", {"--tab", "--no_crlf"}, make_table,
+         [](const ReadBack& r) {
+             size_t table = r.odt.find("<table:table ");
+             ASSERT_NE(table, std::string::npos) << "--tab on a ruled table";
+             EXPECT_GE(count_of(r.odt, "<table:table-row"), 5u);
+             EXPECT_NE(r.odt.find("Apple", table), std::string::npos) << "cell text inside the table";
+         },
+         {table_words()}},
+        // Pages that fit stay pages: nothing is added above the text after the page picture, and
+        // columns that end a page leave no empty section before the page break.
+        {"full_footer", {"--mode=2"}, [](vlxtest::PdfWriter& w) { make_full_columns(w, true); }, nullptr,
+         {full_columns_words(1, true), full_columns_words(2, true)}},
+        {"full_columns", {"--mode=2"}, [](vlxtest::PdfWriter& w) { make_full_columns(w, false); }, nullptr,
+         {full_columns_words(1, false), full_columns_words(2, false)}},
+        // A negative gap between overlapping columns made the section's text vanish.
+        {"overlap", {"--mode=2"}, make_overlapping_columns,
+         [](const ReadBack& r) {
+             EXPECT_NE(r.rtf.find("\\colsr0\\colno2"), std::string::npos) << "the cells overlap: " << r.rtf;
+         },
+         {overlapping_columns_words()}, true},
+        // Columns wider together than the text were squeezed until each line held one letter.
+        {"wide_overlap", {"--mode=2"}, make_wide_overlapping_columns,
+         [](const ReadBack& r) { EXPECT_LE(one_letter_lines(pdf_text(r.pdf)), 2u); },
+         {wide_overlapping_columns_words()}, true},
+        // Text boxes with no paragraph of their page's own went onto the next page.
+        {"turned", {"--mode=2"}, make_turned_pages, nullptr, {turned_words(1), turned_words(2), turned_words(3)}},
         // Raw 8-bit bytes make LibreOffice take a long .doc for plain text.
         {"accents", {"--mode=1"},
-         [](vlxtest::PdfPage& p) {
+         one_page([](vlxtest::PdfPage& p) {
              p.text(72, 700, "Caf\xe9 na\xefve \xfc" "ber Stra\xdf" "e", "Helvetica", 12);
              p.text(72, 670, "R\xe9sum\xe9", "Times-Roman", 12);
              p.link(70, 665, 130, 684, "http://example.com/r\xe9sum\xe9");
-         },
+         }),
          [](const ReadBack& r) {
              EXPECT_NE(pdf_text(r.pdf).find("Caf\u00e9 na\u00efve \u00fcber Stra\u00dfe"), std::string::npos)
                  << pdf_text(r.pdf);
@@ -298,7 +269,7 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
          }},
         // The picture anchored in the first cell is dropped and hides the first row.
         {"table_first", {"--mode=2", "--tab"},
-         [](vlxtest::PdfPage& p) {
+         one_page([](vlxtest::PdfPage& p) {
              const double xs[] = {60, 190, 320, 450, 580};
              for (int r = 0; r <= 3; ++r)
                  p.line(xs[0], 760 - r * 30, xs[4], 760 - r * 30, 0.75);
@@ -311,7 +282,7 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
                  for (int c = 0; c < 4; ++c)
                      p.text(xs[c] + 8, 740 - r * 30, words[r][c], "Helvetica", 10);
              p.text(60, 600, "Text after the table", "Helvetica", 12);
-         },
+         }),
          [](const ReadBack& r) {
              std::string images = vlxtest::command_output("pdfimages -list '" + r.pdf + "' | tail -n +3");
              EXPECT_FALSE(images.empty()) << "the page picture is lost";
@@ -325,11 +296,11 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
         // A Symbol arrow is a SYMBOL field; switched to the symbol-charset font it is lost, and
         // its condensed spacing must not run on into the rest of the line.
         {"symbol", {"--mode=2"},
-         [](vlxtest::PdfPage& p) {
+         one_page([](vlxtest::PdfPage& p) {
              p.text(72, 700, "Input", "Helvetica", 12);
              p.text(104, 700, "\xae", "Symbol", 12);
              p.text(118, 700, "Output follows here", "Helvetica", 12);
-         },
+         }),
          [](const ReadBack& r) {
              std::string text = pdf_text(r.pdf);
              size_t in = text.find("Input"), out = text.find("Output");
@@ -347,7 +318,7 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
         // A raised 2 before a taller word was once written lowered, and a smaller word after it
         // lowered: baselines decide.
         {"scripts", {"--mode=2"},
-         [](vlxtest::PdfPage& p) {
+         one_page([](vlxtest::PdfPage& p) {
              const struct {
                  const char *base, *after;
                  double rise, size;
@@ -360,7 +331,7 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
                  p.text(86, y, l.after, "Helvetica", l.size);
                  y -= 40;
              }
-         },
+         }),
          [](const ReadBack& r) {
              for (const char* base : {"x", "y", "z", "H", "C"}) {
                  SCOPED_TRACE(base);
@@ -377,11 +348,11 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
         // A frame stands where its text does, a link keeps a target that needs escaping, and
         // ligatures are letters.
         {"framed", {"--mode=1"},
-         [](vlxtest::PdfPage& p) {
+         one_page([](vlxtest::PdfPage& p) {
              p.text(100, 732, "Framed", "Helvetica", 10).text(140, 732, "link", "Helvetica", 10);
              p.link(139, 728, 160, 742, "http://example.com/x y?q=\"z\"&r={1}\\");
              p.cid_text(165, 732, "x\uFB03y\uFB02", 10, false);
-         },
+         }),
          [](const ReadBack& r) {
              EXPECT_TRUE(has_length(r.odt, "svg:x", 100.0 / 72)) << r.odt;
              EXPECT_TRUE(has_length(r.odt, "svg:y", 50.0 / 72));
@@ -391,10 +362,10 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
          }},
         // Vertical writing (Identity-V) was lost in flowing layout and split into single characters
         // in exact layout: each column is a text box in both.
-        {"vertical", {"--mode=1"}, drawVertical, checkVertical},
-        {"vertical_flow", {"--mode=2"}, drawVertical, checkVertical},
+        {"vertical", {"--mode=1"}, one_page(drawVertical), checkVertical},
+        {"vertical_flow", {"--mode=2"}, one_page(drawVertical), checkVertical},
         // Columns with more characters than the horizontal lines took the lines' tabs away.
-        {"vertical_tabs", {"--mode=2"}, drawLabelsOverColumns,
+        {"vertical_tabs", {"--mode=2"}, one_page(drawLabelsOverColumns),
          [](const ReadBack& r) {
              EXPECT_EQ(count_of(r.rtf, "\\tab "), 10u) << "two between the headings, eight between the labels";
              EXPECT_EQ(count_of(r.odt, "<text:tab/>"), 10u);
@@ -403,17 +374,17 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
          }},
         // Tightly set columns were written at their glyphs' full height: the reader wrapped their
         // last characters.
-        {"vertical_tight", {"--mode=1"}, drawTightColumns, checkTightColumns},
-        {"vertical_tight_flow", {"--mode=2"}, drawTightColumns, checkTightColumns},
+        {"vertical_tight", {"--mode=1"}, one_page(drawTightColumns), checkTightColumns},
+        {"vertical_tight_flow", {"--mode=2"}, one_page(drawTightColumns), checkTightColumns},
         // A diagonal watermark in front of the text covered the body's words.
         {"watermark", {"--mode=2"},
-         [](vlxtest::PdfPage& p) {
+         one_page([](vlxtest::PdfPage& p) {
              double c = std::cos(M_PI / 4);
              p.raw("q BT " + p.font("Helvetica") + " 199 Tf 0.6 g " + std::to_string(c) + " " + std::to_string(c) +
                    " " + std::to_string(-c) + " " + std::to_string(c) + " 120 200 Tm (draft) Tj ET Q");
              for (int i = 0; i < 30; ++i)
                  p.text(72, 700 - 16 * i, "Body text line " + std::to_string(i) + " with several words in it");
-         },
+         }),
          [](const ReadBack& r) {
              size_t boxes = 0;
              for (size_t p = r.rtf.find("{\\shp\\shpleft"); p != std::string::npos;
@@ -428,9 +399,9 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
     };
     std::vector<std::string> docs;
     std::vector<ReadBack> back;
-    for (const PageCase& cs : cases) {
+    for (const Case& cs : cases) {
         vlxtest::PdfWriter w;
-        cs.draw(w.add_page(612, 792));
+        cs.make(w);
         Conversion c = convert(save(w, cs.name + ".pdf"), work / (cs.name + ".doc"), cs.options);
         EXPECT_CONVERTED(c);
         size_t high = std::find_if(c.rtf.begin(), c.rtf.end(), [](char b) { return (b & 0x80) != 0; }) - c.rtf.begin();
@@ -440,14 +411,27 @@ TEST_F(LibreOffice, ShowsAccentsSymbolsScriptsTablePicturesAndRotatedText)
         back.push_back({c.rtf, "", ""});
     }
     TempDir out("vlxlo"), profile("vlxloprof");
-    ASSERT_EQ(lo_convert(docs, "pdf", out.path, profile.path), "");
+    ASSERT_EQ(lo_convert(docs, "pdf", out.path, profile.path), "") << "LibreOffice did not open the documents";
     ASSERT_EQ(lo_convert(docs, "odt", out.path, profile.path), "");
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
+        const Case& cs = cases[i];
+        SCOPED_TRACE(cs.name);
         back[i].pdf = swap_ext(docs[i], out.path, ".pdf");
         back[i].odt = odt_content(swap_ext(docs[i], out.path, ".odt"));
-        EXPECT_EQ(pdf_pages(back[i].pdf), 1);
-        cases[i].check(back[i]);
+        EXPECT_EQ(pdf_pages(back[i].pdf), int(cs.pages.size()));
+        for (size_t p = 0; p < cs.pages.size(); ++p) {
+            std::vector<std::string> got = words_of(pdf_text(back[i].pdf, int(p + 1))), want = cs.pages[p];
+            std::string why;
+            if (cs.anyOrder) {
+                std::sort(got.begin(), got.end());
+                std::sort(want.begin(), want.end());
+                EXPECT_EQ(got, want) << "page " << p + 1;
+            } else {
+                EXPECT_TRUE(in_order(got, want, &why)) << "page " << p + 1 << ": " << why;
+            }
+        }
+        if (cs.check)
+            cs.check(back[i]);
     }
 }
 

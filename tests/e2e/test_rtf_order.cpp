@@ -49,6 +49,28 @@ TEST_F(E2e, ReportHasEveryPieceInFileOrder)
     EXPECT_NE(ul.find("Important"), std::string::npos) << ul;
     EXPECT_EQ(ul.find("notice"), std::string::npos) << ul;
     EXPECT_EQ(ul.find("Quarterly"), std::string::npos) << ul;
+
+    // Framed pages give the picture a body paragraph of its own at the page's end; flowing ones not.
+    Conversion framed = convert_report({"--mode=1"});
+    EXPECT_CONVERTED(framed);
+    ASSERT_EQ(framed.doc.pages.size(), 2u);
+    const std::string end = "\\pard\\plain\\fs2\\par\r\n";
+    for (const Conversion* d : {&c, &framed})
+        for (const RtfPage& p : d->doc.pages) {
+            EXPECT_EQ(p.picture_anchor, d == &framed);
+            EXPECT_EQ(p.body.size() >= end.size() && p.body.compare(p.body.size() - end.size(), end.size(), end) == 0,
+                      d == &framed);
+        }
+
+    // An encrypted copy converts like the original, with either password.
+    std::string log;
+    ASSERT_TRUE(vlxtest::qpdf_encrypt(work / "report.pdf", work / "locked.pdf", vlxtest::Crypt::aes_128,
+                                      "user-pw", "owner-pw", &log)) << log;
+    for (const char* pw : {"--pswd=user-pw", "--pswd=owner-pw"}) {
+        Conversion locked = convert(work / "locked.pdf", work / "locked.doc", {pw});
+        EXPECT_CONVERTED(locked);
+        EXPECT_EQ(locked.rtf, c.rtf) << pw;
+    }
 }
 
 TEST_F(E2e, CropBoxThatMissesTheMediaBoxGivesThePageTheMediaBox)
@@ -88,36 +110,6 @@ TEST_F(E2e, DashedRuleUnderAWordIsAnUnderline)
     EXPECT_EQ(rtf_underlined_text(c.rtf), "Dashed");
 }
 
-TEST_F(E2e, FramedPagesAnchorThePictureAndTheFramesOnTheirPage)
-{
-    for (const char* mode : {"--mode=1", "--mode=2"}) {
-        SCOPED_TRACE(mode);
-        Conversion c = convert_report({mode});
-        EXPECT_CONVERTED(c);
-        ASSERT_EQ(c.doc.pages.size(), 2u);
-        const bool framed = std::string(mode) == "--mode=1";
-        for (const RtfPage& p : c.doc.pages) {
-            EXPECT_EQ(p.picture_anchor, framed);
-            const std::string end = "\\pard\\plain\\fs2\\par\r\n";
-            EXPECT_EQ(p.body.size() >= end.size() && p.body.compare(p.body.size() - end.size(), end.size(), end) == 0,
-                      framed);
-        }
-    }
-}
-
-TEST_F(E2e, EncryptedCopyConvertsLikeTheOriginal)
-{
-    Conversion plain = convert_report();
-    std::string log;
-    ASSERT_TRUE(vlxtest::qpdf_encrypt(work / "report.pdf", work / "locked.pdf", vlxtest::Crypt::aes_128,
-                                      "user-pw", "owner-pw", &log)) << log;
-    for (const char* pw : {"--pswd=user-pw", "--pswd=owner-pw"}) {
-        Conversion c = convert(work / "locked.pdf", work / "locked.doc", {pw});
-        EXPECT_CONVERTED(c);
-        EXPECT_EQ(c.rtf, plain.rtf) << pw;
-    }
-}
-
 TEST_F(E2e, PageListsAndPagesThatCannotBeLoaded)
 {
     vlxtest::PdfWriter w;
@@ -143,22 +135,6 @@ TEST_F(E2e, PageListsAndPagesThatCannotBeLoaded)
         }
         EXPECT_EQ(got, sections);
         EXPECT_EQ(count_of(c.rtf, "{\\colortbl"), 1u);
-    }
-    // No page converted: a failure, and the old document stays. One source has no page, the other
-    // only content streams where its pages should be.
-    spit(work / "none.pdf", vlxtest::PdfWriter().str());
-    std::string unloadable = w.str();
-    unloadable.replace(unloadable.find("/Kids [4 0 R 6 0 R 8 0 R]"), 25, "/Kids [5 0 R 7 0 R 9 0 R]");
-    spit(work / "unloadable.pdf", unloadable);
-    for (const char* src : {"none.pdf", "unloadable.pdf"}) {
-        SCOPED_TRACE(src);
-        spit(work / "out.doc", "old");
-        const proc_result r = run({"--src=" + work / src, "--dest=" + work / "out.doc"});
-        EXPECT_EQ(r.status, 255) << r.describe();
-        EXPECT_EQ(r.out, "Error:\nNone of the selected pages is in the document.\n");
-        EXPECT_EQ(slurp(work / "out.doc"), "old");
-        EXPECT_EQ(list_dir(work.path),
-                  (std::vector<std::string>{"lying.pdf", "none.pdf", "out.doc", "three.pdf", "unloadable.pdf"}));
     }
 }
 

@@ -29,12 +29,20 @@ extern std::string last_handled_error;
 
 namespace {
 
+// Records what the run asks of its host; change, if any, alters the source the moment the run starts
+// its progress timer: open, no page read yet.
 struct RecordingHost : vlx_run_host {
-    void start_timer(int ms) override { timers.push_back({ms, job->page_count}); }
+    void start_timer(int ms) override
+    {
+        timers.push_back({ms, job->page_count});
+        if (change)
+            change();
+    }
     void error(const std::string& text) override { errors.push_back(text); }
     vellix_convertor* job;
     std::vector<std::pair<int, int>> timers; // interval, page count at the start
     std::vector<std::string> errors;
+    std::function<void()> change;
 };
 
 class Run : public JobTest {
@@ -102,13 +110,6 @@ TEST_F(Run, StopRequestEndsQuietlyAndLeavesNoDocument)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "only the source is left";
 }
 
-// Changes the source the moment the run starts its progress timer: open, no page read yet.
-struct ChangingHost : vlx_run_host {
-    void start_timer(int) override { change(); }
-    void error(const std::string& text) override { ADD_FAILURE() << text; }
-    std::function<void()> change;
-};
-
 // A run that converts no page, or whose source changed under it, fails and leaves the old document
 // and no temporary file. A page that cannot be loaded in an unchanged file is skipped.
 TEST_F(Run, NoPageConvertedOrSourceChangedFailsAndLeavesTheOldDocument)
@@ -121,6 +122,8 @@ TEST_F(Run, NoPageConvertedOrSourceChangedFailsAndLeavesTheOldDocument)
     unloadable.replace(unloadable.find("/Kids [4 0 R]"), 13, "/Kids [5 0 R]"); // same length
     counted[counted.find("/Count 0") + 7] = '1';
     lying[lying.find("/Count 3") + 7] = '7';
+    std::string none_loads = three; // every page is a content stream
+    none_loads.replace(none_loads.find("/Kids [4 0 R 6 0 R 8 0 R]"), 25, "/Kids [5 0 R 7 0 R 9 0 R]");
     const std::string no_page = vlxtest::PdfWriter().str();
     const std::string changed = "Source file was changed during the conversion. Please convert it again.";
     const std::string none = "None of the selected pages is in the document.";
@@ -142,6 +145,7 @@ TEST_F(Run, NoPageConvertedOrSourceChangedFailsAndLeavesTheOldDocument)
         {no_page, "", nullptr, none},
         {unloadable, "", nullptr, none},
         {unloadable, "1", nullptr, none},
+        {none_loads, "", nullptr, none},
         {counted, "", nullptr, none},
         {lying, "5,6", nullptr, none},
         {three, "", rewrite(""), changed},
@@ -150,14 +154,15 @@ TEST_F(Run, NoPageConvertedOrSourceChangedFailsAndLeavesTheOldDocument)
         {three, "", rewrite(three.substr(0, three.rfind('\n', three.rfind(" obj", three.rfind("/Type /Page "))) + 1)), changed},
         {lying, "", nullptr, ""},
     };
-    ChangingHost host;
+    RecordingHost host;
+    host.job = &job;
     job.host = &host;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(&r - rows) + ": " + r.message);
         vlxtest::spit(job.src, r.src);
         vlxtest::spit(job.dest, "old");
         job.set_page_range(r.pages);
-        host.change = r.change ? r.change : [] {};
+        host.change = r.change;
         last_handled_error.clear();
         run();
         EXPECT_EQ(last_handled_error, r.message);
@@ -165,6 +170,7 @@ TEST_F(Run, NoPageConvertedOrSourceChangedFailsAndLeavesTheOldDocument)
         EXPECT_EQ(vlxtest::slurp(job.dest) == "old", !r.message.empty());
         EXPECT_EQ(vlxtest::names_starting(dir.path, ""), (std::vector<std::string>{"three.doc", "three.pdf"}));
     }
+    EXPECT_EQ(host.errors, std::vector<std::string>{});
 }
 
 bool is_rtf(const std::string& path)
@@ -461,42 +467,14 @@ TEST_F(Run, NamesAreRequiredBeforeTheRunReportsAnything)
 }
 
 // No console option selects framed blocks: the wizard's job takes them from the settings store.
-void store_framed_blocks()
+TEST_F(JobTest, FramedBlocksBreakByNaturalWidthAndKeepTheirPicturesInLibreOffice)
 {
-    tk_reg_key key(VLX_SETTINGS_KEY);
-    ASSERT_EQ(key.create(plat::hkey_current_user(), VLX_SETTINGS_KEY), 0);
-    ASSERT_EQ(key.set_value(0u, "noframe_mode"), 0);
-    ASSERT_EQ(key.set_value(0u, "physLayout_mode"), 0);
-}
-
-TEST_F(JobTest, FramedBlockPagesKeepTheirPicturesInLibreOffice)
-{
-    ASSERT_NO_FATAL_FAILURE(store_framed_blocks());
-    vlxtest::TempDir dir{"vlxpicture"};
-    vlxtest::PdfWriter w;
-    for (const char* t : {"First page", "Second page"})
-        w.add_page().text(72, 700, t).fill_rect(300, 300, 100, 100, {0, 0.5, 1});
-    error_handler handler;
-    vellix_convertor job;
-    ASSERT_TRUE(job.convert_graphics && !job.noframe_mode && !job.physLayout_mode);
-    job.src = dir / "picture.pdf";
-    w.save(job.src);
-    job.dest = dir / "picture.doc";
-    job.run();
-    ASSERT_TRUE(job.run_done) << last_handled_error;
-    // Each page picture has a body paragraph of its own to anchor in, as in exact mode.
-    const std::string rtf = vlxtest::slurp(job.dest);
-    const std::string anchored = std::string(VLX_PICTURE_TAIL) + "\\pard\\plain\\fs2\\par\r\n";
-    EXPECT_EQ(vlxtest::count_of(rtf, anchored), 2u);
-    vlxtest::TempDir out{"vlxpictureout"};
-    ASSERT_EQ(vlxtest::lo_convert({job.dest}, "pdf", out.path, out.path), "");
-    const std::string images = vlxtest::command_output("pdfimages -list '" + out / "picture.pdf" + "' | tail -n +3");
-    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << "one picture a page:\n" << images;
-}
-
-TEST_F(JobTest, FramedBlocksBreakAfterALineShortByItsNaturalWidth)
-{
-    ASSERT_NO_FATAL_FAILURE(store_framed_blocks());
+    {
+        tk_reg_key key(VLX_SETTINGS_KEY);
+        ASSERT_EQ(key.create(plat::hkey_current_user(), VLX_SETTINGS_KEY), 0);
+        ASSERT_EQ(key.set_value(0u, "noframe_mode"), 0);
+        ASSERT_EQ(key.set_value(0u, "physLayout_mode"), 0);
+    }
     // Courier 20 pt, 12 pt a character: each block is 360 wide, its frame 378. The line of 20 Cs
     // measures 240 without a trailing space and 252 with one; the next line's first word 132.
     // 240 + 132 < 378: that word would have fitted, so the Cs ended their paragraph. After 21 Cs
@@ -509,19 +487,20 @@ TEST_F(JobTest, FramedBlocksBreakAfterALineShortByItsNaturalWidth)
         vlxtest::PdfPage& p = w.add_page();
         for (int i = 0; i < 4; ++i)
             p.text(72, 700 - 24 * i, rows[i], "Courier", 20);
+        p.fill_rect(300, 300, 100, 100, {0, 0.5, 1});
     }
     error_handler handler;
     vellix_convertor job;
-    ASSERT_FALSE(job.noframe_mode || job.physLayout_mode);
+    ASSERT_TRUE(job.convert_graphics && !job.noframe_mode && !job.physLayout_mode);
     job.src = dir / "framed.pdf";
     w.save(job.src);
     job.dest = dir / "framed.doc";
-    job.convert_graphics = false;
-    vlxtest::Captured out(1);
     job.run();
-    out.text();
     ASSERT_TRUE(job.run_done) << last_handled_error;
     const std::string rtf = vlxtest::slurp(job.dest);
+    // Each page picture has a body paragraph of its own to anchor in, as in exact mode.
+    const std::string anchored = std::string(VLX_PICTURE_TAIL) + "\\pard\\plain\\fs2\\par\r\n";
+    EXPECT_EQ(vlxtest::count_of(rtf, anchored), 2u);
     EXPECT_NE(rtf.find("\\li-5\\ri-15\\sl-"), std::string::npos) << "framed blocks: " << rtf;
     size_t from = 0;
     for (const std::string& c : cs) {
@@ -530,16 +509,18 @@ TEST_F(JobTest, FramedBlocksBreakAfterALineShortByItsNaturalWidth)
         EXPECT_EQ(rtf.substr(at, d - at).find("\\par") != std::string::npos, c.size() == 20) << rtf.substr(at, d - at);
         from = d;
     }
+    vlxtest::TempDir out{"vlxframedout"};
+    ASSERT_EQ(vlxtest::lo_convert({job.dest}, "pdf", out.path, out.path), "");
+    const std::string images = vlxtest::command_output("pdfimages -list '" + out / "framed.pdf" + "' | tail -n +3");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << "one picture a page in LibreOffice:\n" << images;
     // The wizard converts under the environment's locale (Qt takes it): a decimal comma changes nothing.
     for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
         SCOPED_TRACE(locale);
         ASSERT_NE(setlocale(LC_ALL, locale), nullptr) << "the locale is missing: scripts/deps makes it";
         job.dest = dir / (std::string(locale) + ".doc");
         job.current_page = 0;
-        vlxtest::Captured again(1);
         job.run();
         setlocale(LC_ALL, "C");
-        again.text();
         EXPECT_TRUE(vlxtest::slurp(job.dest) == rtf) << "not the document of the C locale";
     }
 }

@@ -27,28 +27,25 @@ int pdf_pages(const std::string& pdf);
 double pdf_word_top(const std::string& pdf, const std::string& word);
 std::string odt_content(const std::string& odt);
 
-// The generated sources and the words each must yield, in reading order.
+// The generated sources: each make_ draws one and returns, per page, the words it must yield in
+// reading order.
+using Pages = std::vector<std::vector<std::string>>;
 extern const char* const REPORT_URI; // over "Website" on page 1 of the report
 extern const char* const MOVED_URI;  // over text drawn under a translated matrix, page 2
-void make_report(vlxtest::PdfWriter& w);
+Pages make_report(vlxtest::PdfWriter& w);
 std::vector<std::string> report_words(int page); // without the translated word
-void make_columns(vlxtest::PdfWriter& w);
-std::vector<std::string> columns_words();
+Pages make_columns(vlxtest::PdfWriter& w);
 // Two pages, each two text columns down to the foot: with a footer line below them (footer), or
 // with the first column's last line at the foot itself.
-void make_full_columns(vlxtest::PdfWriter& w, bool footer);
-std::vector<std::string> full_columns_words(int page, bool footer);
+Pages make_full_columns(vlxtest::PdfWriter& w, bool footer);
 // One page of two columns whose cells overlap: the first left line reaches under the right one.
-void make_overlapping_columns(vlxtest::PdfWriter& w);
-std::vector<std::string> overlapping_columns_words();
+Pages make_overlapping_columns(vlxtest::PdfWriter& w);
 // One page of two columns whose cells overlap by 60 points: their widths exceed the text width.
-void make_wide_overlapping_columns(vlxtest::PdfWriter& w);
-std::vector<std::string> wide_overlapping_columns_words();
+Pages make_wide_overlapping_columns(vlxtest::PdfWriter& w);
 // Three pages of four lines each: turned by /Rotate 90, turned by the text matrix, upright.
-void make_turned_pages(vlxtest::PdfWriter& w);
-std::string turned_line(int page, int i);
-void make_table(vlxtest::PdfWriter& w);
-std::vector<std::string> table_words();
+Pages make_turned_pages(vlxtest::PdfWriter& w);
+// A ruled table of five rows: under a heading, or first on its page with a line of text below it.
+Pages make_table(vlxtest::PdfWriter& w, bool first);
 
 struct RtfPicture {
     long shpright = 0, shpbottom = 0, picw = 0, pich = 0, picwgoal = 0, pichgoal = 0;

@@ -9,7 +9,7 @@ const char* const MOVED_URI = "http://example.com/moved";
 
 namespace {
 
-const vlxtest::Rgb BLACK{0, 0, 0}, BLUE{0, 0, 1}, RED{1, 0, 0};
+const vlxtest::Rgb BLUE{0, 0, 1}, RED{1, 0, 0};
 
 std::vector<std::uint8_t> gradient(int w, int h)
 {
@@ -27,13 +27,23 @@ const char* const REPORT_BODY[] = {
 
 const char* const NUMBERS[] = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
 
+// The words of left's lines, then of right's.
+std::vector<std::string> column_words(const std::vector<std::string>& left, const std::vector<std::string>& right)
+{
+    std::string s;
+    for (const auto* side : {&left, &right})
+        for (const std::string& line : *side)
+            s += line + " ";
+    return words_of(s);
+}
+
 const char* const TABLE[5][4] = {{"Item", "Colour", "Size", "Price"}, {"Apple", "Red", "Small", "10"},
                                   {"Banana", "Yellow", "Long", "20"}, {"Cherry", "Crimson", "Tiny", "30"},
                                   {"Damson", "Purple", "Round", "40"}};
 
 } // namespace
 
-void make_report(vlxtest::PdfWriter& w)
+Pages make_report(vlxtest::PdfWriter& w)
 {
     vlxtest::PdfPage& p1 = w.add_page(612, 792);
     p1.text(72, 720, "Quarterly Report", "Helvetica-Bold", 20);
@@ -66,6 +76,7 @@ void make_report(vlxtest::PdfWriter& w)
     p2.raw("Q");
     p2.link(168, 495, 240, 514, MOVED_URI);
     p2.text(72, 470, "End of report", "Times-Roman", 12);
+    return {report_words(1), report_words(2)};
 }
 
 std::vector<std::string> report_words(int page)
@@ -84,176 +95,115 @@ std::vector<std::string> report_words(int page)
     return words_of(s);
 }
 
-void make_columns(vlxtest::PdfWriter& w)
+Pages make_columns(vlxtest::PdfWriter& w)
 {
     vlxtest::PdfPage& p = w.add_page(612, 792);
+    std::vector<std::string> left, right;
     for (int i = 0; i < 8; ++i) {
-        p.text(72, 700 - 15 * i, std::string("Alpha line ") + NUMBERS[i] + " about gardens", "Helvetica", 11);
-        p.text(330, 700 - 15 * i, std::string("Beta line ") + NUMBERS[i] + " about rivers", "Helvetica", 11);
+        left.push_back(std::string("Alpha line ") + NUMBERS[i] + " about gardens");
+        right.push_back(std::string("Beta line ") + NUMBERS[i] + " about rivers");
+        p.text(72, 700 - 15 * i, left.back(), "Helvetica", 11).text(330, 700 - 15 * i, right.back(), "Helvetica", 11);
     }
+    return {column_words(left, right)};
 }
 
-std::vector<std::string> columns_words()
-{
-    std::vector<std::string> out;
-    for (const char* side : {"Alpha", "Beta"})
-        for (int i = 0; i < 8; ++i) {
-            out.push_back(side);
-            out.push_back(NUMBERS[i]);
-        }
-    return out;
-}
-
-void make_overlapping_columns(vlxtest::PdfWriter& w)
+Pages make_overlapping_columns(vlxtest::PdfWriter& w)
 {
     vlxtest::PdfPage& p = w.add_page(612, 792);
     // The first left line runs 4 points under the start of the first right line, which stands
     // half a line lower: the two columns' cells overlap without either line spanning both.
+    std::vector<std::string> left, right;
     for (int i = 0; i < 8; ++i) {
-        std::string left = std::string("Alpha ") + NUMBERS[i] + " gardens";
-        p.text(72, 700 - 14 * i, i == 0 ? left + " and lawns" : left, "Helvetica", 10);
-        p.text(i == 0 ? 200 : 220, 693 - 14 * i, std::string("Beta ") + NUMBERS[i] + " rivers", "Helvetica", 10);
+        left.push_back(std::string("Alpha ") + NUMBERS[i] + (i == 0 ? " gardens and lawns" : " gardens"));
+        right.push_back(std::string("Beta ") + NUMBERS[i] + " rivers");
+        p.text(72, 700 - 14 * i, left.back(), "Helvetica", 10);
+        p.text(i == 0 ? 200 : 220, 693 - 14 * i, right.back(), "Helvetica", 10);
     }
+    return {column_words(left, right)};
 }
 
-std::vector<std::string> overlapping_columns_words()
-{
-    std::vector<std::string> out = {"Alpha", "one", "gardens", "and", "lawns"};
-    for (int i = 1; i < 8; ++i)
-        out.insert(out.end(), {"Alpha", NUMBERS[i], "gardens"});
-    for (int i = 0; i < 8; ++i)
-        out.insert(out.end(), {"Beta", NUMBERS[i], "rivers"});
-    return out;
-}
-
-namespace {
-
-const char* const WIDE_FIRST[] = {"Alpha one gardens and lawns with hedges and old trees",
-                                  "Beta one rivers run down to the wide grey sea at last"};
-
-std::string wide_line(const char* side, int i)
-{
-    return side + std::string(" ") + NUMBERS[i] + (*side == 'A' ? " gardens and lawns" : " rivers run to the sea");
-}
-
-} // namespace
-
-void make_wide_overlapping_columns(vlxtest::PdfWriter& w)
+Pages make_wide_overlapping_columns(vlxtest::PdfWriter& w)
 {
     vlxtest::PdfPage& p = w.add_page(612, 792);
     // The right cell's first line starts 60 points inside the left one's, a little lower; each
     // column's text ends in short words far to its right, which a squeezed column cannot hold.
-    p.text(72, 700, WIDE_FIRST[0], "Helvetica", 10).text(260, 692, WIDE_FIRST[1], "Helvetica", 10);
+    std::vector<std::string> left{"Alpha one gardens and lawns with hedges and old trees"},
+        right{"Beta one rivers run down to the wide grey sea at last"};
+    p.text(72, 700, left[0], "Helvetica", 10).text(260, 692, right[0], "Helvetica", 10);
     for (int i = 1; i < 8; ++i) {
-        p.text(72, 700 - 28 * i, wide_line("Alpha", i), "Helvetica", 10);
+        left.push_back(std::string("Alpha ") + NUMBERS[i] + " gardens and lawns");
+        right.push_back(std::string("Beta ") + NUMBERS[i] + " rivers run to the sea");
+        p.text(72, 700 - 28 * i, left.back(), "Helvetica", 10);
         p.text(215, 686 - 28 * i, "north", "Helvetica", 10);
-        p.text(330, 692 - 28 * i, wide_line("Beta", i), "Helvetica", 10);
+        p.text(330, 692 - 28 * i, right.back(), "Helvetica", 10);
         p.text(480, 678 - 28 * i, "south", "Helvetica", 10);
+        left.push_back("north");
+        right.push_back("south");
     }
+    return {column_words(left, right)};
 }
 
-std::vector<std::string> wide_overlapping_columns_words()
+Pages make_turned_pages(vlxtest::PdfWriter& w)
 {
-    std::string all = std::string(WIDE_FIRST[0]) + " " + WIDE_FIRST[1];
-    for (int i = 1; i < 8; ++i)
-        all += " " + wide_line("Alpha", i) + " north " + wide_line("Beta", i) + " south";
-    return words_of(all);
+    Pages pages;
+    for (int page = 1; page <= 3; ++page) {
+        vlxtest::PdfPage& p = w.add_page(612, 792, page == 1 ? 90 : 0);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 4; ++i) {
+            lines.push_back(std::string(page == 3 ? "Upright " : "Turned ") + NUMBERS[page - 1] + " line " + NUMBERS[i]);
+            // the second page a landscape table on an upright page: every line a quarter turn anticlockwise
+            if (page == 2)
+                p.raw("BT " + p.font("Helvetica") + " 12 Tf 0 1 -1 0 " + std::to_string(100 + 16 * i) + " 100 Tm (" +
+                      lines.back() + ") Tj ET");
+            else
+                p.text(72, 700 - 16 * i, lines.back(), "Helvetica", 12);
+        }
+        pages.push_back(column_words(lines, {}));
+    }
+    return pages;
 }
 
-void make_turned_pages(vlxtest::PdfWriter& w)
+Pages make_full_columns(vlxtest::PdfWriter& w, bool footer)
 {
-    vlxtest::PdfPage& rotated = w.add_page(612, 792, 90);
-    for (int i = 0; i < 4; ++i)
-        rotated.text(72, 700 - 16 * i, turned_line(1, i), "Helvetica", 12);
-    // A landscape table on an upright page: every line drawn a quarter turn anticlockwise.
-    vlxtest::PdfPage& landscape = w.add_page(612, 792);
-    for (int i = 0; i < 4; ++i)
-        landscape.raw("BT " + landscape.font("Helvetica") + " 12 Tf 0 1 -1 0 " + std::to_string(100 + 16 * i) +
-                      " 100 Tm (" + turned_line(2, i) + ") Tj ET");
-    vlxtest::PdfPage& upright = w.add_page(612, 792);
-    for (int i = 0; i < 4; ++i)
-        upright.text(72, 700 - 16 * i, turned_line(3, i), "Helvetica", 12);
-}
-
-std::string turned_line(int page, int i)
-{
-    return std::string(page == 3 ? "Upright " : "Turned ") + NUMBERS[page - 1] + " line " + NUMBERS[i];
-}
-
-namespace {
-
-// Column lines from FULL_TOP down to the lowest baseline not below `bottom`, 13 points apart.
-const double FULL_TOP = 740, LINE_STEP = 13;
-
-int full_lines(double bottom)
-{
-    return int((FULL_TOP - bottom) / LINE_STEP) + 1;
-}
-
-std::string full_line(const char* side, int page, int i)
-{
-    return std::string(side) + " " + std::to_string(page * 100 + i) + " harbours bridges valleys";
-}
-
-double full_bottom(bool footer)
-{
-    return footer ? 80 : 30;
-}
-
-} // namespace
-
-void make_full_columns(vlxtest::PdfWriter& w, bool footer)
-{
+    Pages pages;
     for (int page = 1; page <= 2; ++page) {
         vlxtest::PdfPage& p = w.add_page(612, 792);
-        for (int i = 0; i < full_lines(full_bottom(footer)); ++i) {
-            p.text(72, FULL_TOP - LINE_STEP * i, full_line("Alpha", page, i), "Times-Roman", 11);
-            p.text(320, FULL_TOP - LINE_STEP * i, full_line("Beta", page, i), "Times-Roman", 11);
+        std::vector<std::string> left, right;
+        // lines 13 points apart from 740 down to the lowest baseline not below the foot's margin
+        for (int i = 0; 740 - 13 * i >= (footer ? 80 : 30); ++i) {
+            const std::string rest = " " + std::to_string(page * 100 + i) + " harbours bridges valleys";
+            left.push_back("Alpha" + rest);
+            right.push_back("Beta" + rest);
+            p.text(72, 740 - 13 * i, left.back(), "Times-Roman", 11).text(320, 740 - 13 * i, right.back(), "Times-Roman", 11);
         }
         // A centred footer line near the foot, or a last line of the first column at the foot.
         if (footer)
-            p.text(285, 18, "Page " + std::to_string(page), "Helvetica", 9);
+            p.text(285, 18, right.emplace_back("Page " + std::to_string(page)), "Helvetica", 9);
         else
-            p.text(72, 17, "Closing " + std::to_string(page), "Helvetica", 9);
+            p.text(72, 17, left.emplace_back("Closing " + std::to_string(page)), "Helvetica", 9);
+        pages.push_back(column_words(left, right));
     }
+    return pages;
 }
 
-std::vector<std::string> full_columns_words(int page, bool footer)
-{
-    std::string s;
-    for (const char* side : {"Alpha", "Beta"}) {
-        for (int i = 0; i < full_lines(full_bottom(footer)); ++i)
-            s += full_line(side, page, i) + " ";
-        if (!footer && side[0] == 'A')
-            s += "Closing " + std::to_string(page) + " ";
-    }
-    if (footer)
-        s += "Page " + std::to_string(page);
-    return words_of(s);
-}
-
-void make_table(vlxtest::PdfWriter& w)
+Pages make_table(vlxtest::PdfWriter& w, bool first)
 {
     vlxtest::PdfPage& p = w.add_page(612, 792);
-    p.text(60, 750, "Price list", "Helvetica-Bold", 14);
+    if (!first)
+        p.text(60, 750, "Price list", "Helvetica-Bold", 14);
     const double xs[] = {60, 190, 320, 450, 580};
-    const double top = 720, row_h = 30;
+    const double top = first ? 760 : 720, row_h = 30;
     for (int r = 0; r <= 5; ++r)
-        p.line(xs[0], top - r * row_h, xs[4], top - r * row_h, 0.75, BLACK);
+        p.line(xs[0], top - r * row_h, xs[4], top - r * row_h, 0.75);
     for (double x : xs)
-        p.line(x, top, x, top - 5 * row_h, 0.75, BLACK);
+        p.line(x, top, x, top - 5 * row_h, 0.75);
+    std::vector<std::string> words;
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
-            p.text(xs[c] + 8, top - r * row_h - 20, TABLE[r][c], "Helvetica", 10);
-}
-
-std::vector<std::string> table_words()
-{
-    std::vector<std::string> out;
-    for (auto& row : TABLE)
-        for (const char* cell : row)
-            out.push_back(cell);
-    return out;
+            p.text(xs[c] + 8, top - r * row_h - 20, words.emplace_back(TABLE[r][c]), "Helvetica", 10);
+    if (first)
+        p.text(60, 560, "Text after the table", "Helvetica", 12);
+    return {first ? column_words(words, {"Text after the table"}) : words};
 }
 
 } // namespace e2e

@@ -14,17 +14,6 @@
 namespace e2e {
 namespace {
 
-// Looked up on PATH rather than by starting LibreOffice, whose start is slow.
-bool on_path(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (::access(((d.empty() ? "." : d) + "/" + name).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
 // Lines of text holding a single letter or digit.
 size_t one_letter_lines(const std::string& text)
 {
@@ -39,7 +28,8 @@ class LibreOffice : public E2e {
 protected:
     void SetUp() override
     {
-        if (!on_path("soffice"))
+        // looked up on PATH rather than by starting LibreOffice, whose start is slow
+        if (vlxtest::command_output("command -v soffice").empty())
             FAIL() << "LibreOffice (soffice) is not installed: scripts/deps installs it";
     }
 };
@@ -104,27 +94,20 @@ struct ReadBack {
 };
 
 struct Case {
-    std::string name;                                // base name of the .pdf and the .doc
-    std::vector<std::string> options;                // VLXRUN options
-    std::function<void(vlxtest::PdfWriter&)> make;   // the source
-    std::function<void(const ReadBack&)> check;      // what else the case must show, if anything
-    std::vector<std::vector<std::string>> pages{{}}; // per page, words expected in this order
-    bool anyOrder = false;                           // the page's words in any order, each once
+    std::string name;                          // base name of the .pdf and the .doc
+    std::vector<std::string> options;          // VLXRUN options
+    std::function<Pages(vlxtest::PdfWriter&)> make; // the source, and the words each page must show in order
+    std::function<void(const ReadBack&)> check; // what else the case must show, if anything
+    bool anyOrder = false;                     // the page's words in any order, each once
 };
 
-// A source of one Letter page drawn by draw.
-std::function<void(vlxtest::PdfWriter&)> one_page(std::function<void(vlxtest::PdfPage&)> draw)
+// A source of one Letter page drawn by draw, whose words are the check's.
+std::function<Pages(vlxtest::PdfWriter&)> one_page(std::function<void(vlxtest::PdfPage&)> draw)
 {
-    return [draw](vlxtest::PdfWriter& w) { draw(w.add_page(612, 792)); };
-}
-
-// The words of page `page` of make_turned_pages.
-std::vector<std::string> turned_words(int page)
-{
-    std::string s;
-    for (int i = 0; i < 4; ++i)
-        s += turned_line(page, i) + " ";
-    return words_of(s);
+    return [draw](vlxtest::PdfWriter& w) {
+        draw(w.add_page(612, 792));
+        return Pages{{}};
+    };
 }
 
 const char* const kKana = "\u3042\u3044\u3046\u3048\u304a", *const kKanji = "\u65e5\u672c\u8a9e";
@@ -212,7 +195,6 @@ void checkTightColumns(const ReadBack& r)
 
 TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
 {
-    const std::vector<std::vector<std::string>> report = {report_words(1), report_words(2)};
     const std::vector<Case> cases = {
         {"report", {}, make_report,
          [](const ReadBack& r) {
@@ -220,41 +202,35 @@ TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
              EXPECT_NE(r.odt.find(std::string("xlink:href=\"") + REPORT_URI + "\""), std::string::npos) << r.odt;
              EXPECT_NE(r.odt.find(std::string("xlink:href=\"") + MOVED_URI + "\""), std::string::npos);
              EXPECT_EQ(count_of(r.odt, "xlink:href=\"http"), 2u) << "the link without action adds none";
-         },
-         report},
-        {"report_exact", {"--mode=1"}, make_report, nullptr, report}, // frames and pictures stay on their pages
+         }},
+        {"report_exact", {"--mode=1"}, make_report}, // frames and pictures stay on their pages
         {"columns", {"--mode=2"}, make_columns,
          [](const ReadBack& r) {
              EXPECT_NE(r.odt.find("fo:column-count=\"2\""), std::string::npos) << "two text columns read back as such";
              EXPECT_NE(r.odt.find("<text:section "), std::string::npos);
-         },
-         {columns_words()}},
-        {"table", {"--tab", "--no_crlf"}, make_table,
+         }},
+        {"table", {"--tab", "--no_crlf"}, [](vlxtest::PdfWriter& w) { return make_table(w, false); },
          [](const ReadBack& r) {
              size_t table = r.odt.find("<table:table ");
              ASSERT_NE(table, std::string::npos) << "--tab on a ruled table";
              EXPECT_GE(count_of(r.odt, "<table:table-row"), 5u);
              EXPECT_NE(r.odt.find("Apple", table), std::string::npos) << "cell text inside the table";
-         },
-         {table_words()}},
+         }},
         // Pages that fit stay pages: nothing is added above the text after the page picture, and
         // columns that end a page leave no empty section before the page break.
-        {"full_footer", {"--mode=2"}, [](vlxtest::PdfWriter& w) { make_full_columns(w, true); }, nullptr,
-         {full_columns_words(1, true), full_columns_words(2, true)}},
-        {"full_columns", {"--mode=2"}, [](vlxtest::PdfWriter& w) { make_full_columns(w, false); }, nullptr,
-         {full_columns_words(1, false), full_columns_words(2, false)}},
+        {"full_footer", {"--mode=2"}, [](vlxtest::PdfWriter& w) { return make_full_columns(w, true); }},
+        {"full_columns", {"--mode=2"}, [](vlxtest::PdfWriter& w) { return make_full_columns(w, false); }},
         // A negative gap between overlapping columns made the section's text vanish.
         {"overlap", {"--mode=2"}, make_overlapping_columns,
          [](const ReadBack& r) {
              EXPECT_NE(r.rtf.find("\\colsr0\\colno2"), std::string::npos) << "the cells overlap: " << r.rtf;
          },
-         {overlapping_columns_words()}, true},
+         true},
         // Columns wider together than the text were squeezed until each line held one letter.
         {"wide_overlap", {"--mode=2"}, make_wide_overlapping_columns,
-         [](const ReadBack& r) { EXPECT_LE(one_letter_lines(pdf_text(r.pdf)), 2u); },
-         {wide_overlapping_columns_words()}, true},
+         [](const ReadBack& r) { EXPECT_LE(one_letter_lines(pdf_text(r.pdf)), 2u); }, true},
         // Text boxes with no paragraph of their page's own went onto the next page.
-        {"turned", {"--mode=2"}, make_turned_pages, nullptr, {turned_words(1), turned_words(2), turned_words(3)}},
+        {"turned", {"--mode=2"}, make_turned_pages},
         // Raw 8-bit bytes make LibreOffice take a long .doc for plain text.
         {"accents", {"--mode=1"},
          one_page([](vlxtest::PdfPage& p) {
@@ -269,29 +245,13 @@ TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
          }},
         // The picture anchored in the first cell is dropped and hides the first row.
         {"table_first", {"--mode=2", "--tab"},
-         one_page([](vlxtest::PdfPage& p) {
-             const double xs[] = {60, 190, 320, 450, 580};
-             for (int r = 0; r <= 3; ++r)
-                 p.line(xs[0], 760 - r * 30, xs[4], 760 - r * 30, 0.75);
-             for (double x : xs)
-                 p.line(x, 760, x, 670, 0.75);
-             const char* words[3][4] = {{"Item", "Colour", "Size", "Price"},
-                                        {"Apple", "Red", "Small", "10"},
-                                        {"Banana", "Yellow", "Long", "20"}};
-             for (int r = 0; r < 3; ++r)
-                 for (int c = 0; c < 4; ++c)
-                     p.text(xs[c] + 8, 740 - r * 30, words[r][c], "Helvetica", 10);
-             p.text(60, 600, "Text after the table", "Helvetica", 12);
-         }),
+         [](vlxtest::PdfWriter& w) { return make_table(w, true); },
          [](const ReadBack& r) {
              std::string images = vlxtest::command_output("pdfimages -list '" + r.pdf + "' | tail -n +3");
              EXPECT_FALSE(images.empty()) << "the page picture is lost";
              // "Item" stands 42 points below the page top; one more paragraph before the table
              // would push it a line down.
              EXPECT_NEAR(pdf_word_top(r.pdf, "Item"), 42, 6);
-             std::string why;
-             EXPECT_TRUE(in_order(words_of(pdf_text(r.pdf)), {"Item", "Colour", "Apple", "Banana", "Text"}, &why))
-                 << why;
          }},
         // A Symbol arrow is a SYMBOL field; switched to the symbol-charset font it is lost, and
         // its condensed spacing must not run on into the rest of the line.
@@ -399,9 +359,10 @@ TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
     };
     std::vector<std::string> docs;
     std::vector<ReadBack> back;
+    std::vector<Pages> pages;
     for (const Case& cs : cases) {
         vlxtest::PdfWriter w;
-        cs.make(w);
+        pages.push_back(cs.make(w));
         Conversion c = convert(save(w, cs.name + ".pdf"), work / (cs.name + ".doc"), cs.options);
         EXPECT_CONVERTED(c);
         size_t high = std::find_if(c.rtf.begin(), c.rtf.end(), [](char b) { return (b & 0x80) != 0; }) - c.rtf.begin();
@@ -418,9 +379,9 @@ TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
         SCOPED_TRACE(cs.name);
         back[i].pdf = swap_ext(docs[i], out.path, ".pdf");
         back[i].odt = odt_content(swap_ext(docs[i], out.path, ".odt"));
-        EXPECT_EQ(pdf_pages(back[i].pdf), int(cs.pages.size()));
-        for (size_t p = 0; p < cs.pages.size(); ++p) {
-            std::vector<std::string> got = words_of(pdf_text(back[i].pdf, int(p + 1))), want = cs.pages[p];
+        EXPECT_EQ(pdf_pages(back[i].pdf), int(pages[i].size()));
+        for (size_t p = 0; p < pages[i].size(); ++p) {
+            std::vector<std::string> got = words_of(pdf_text(back[i].pdf, int(p + 1))), want = pages[i][p];
             std::string why;
             if (cs.anyOrder) {
                 std::sort(got.begin(), got.end());

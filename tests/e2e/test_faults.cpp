@@ -2,10 +2,8 @@
 // survives, or it gives a whole document; nothing half-written or temporary is left.
 #include "e2e.h"
 
-#include <chrono>
 #include <csignal>
 #include <sys/wait.h>
-#include <thread>
 
 namespace e2e {
 namespace {
@@ -52,12 +50,8 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
     ASSERT_GT(pid, 0);
     int status = 0;
     bool ended = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (vlxtest::names_starting(tmp.path, "TMP").empty() && !ended &&
-           std::chrono::steady_clock::now() < give_up) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    vlxtest::wait_until([&] { return (ended = waitpid(pid, &status, WNOHANG) == pid) ||
+                                     !vlxtest::names_starting(tmp.path, "TMP").empty(); }, 60);
     ASSERT_FALSE(ended) << slurp(out / "stdout");
     spit(src, "");
     ASSERT_TRUE(vlxtest::wait_for_end(pid, 300, &status));

@@ -90,24 +90,23 @@ TEST_F(Run, ListedPageBeyondTheDocumentIsLoggedSkippedAndCounted)
     EXPECT_NE(vlxtest::slurp(dir / "run.log").find("Page is our of range 99 > 3"), std::string::npos);
 }
 
-TEST_F(Run, MissingDestinationFolderAbandonsTheRunBelowFullProgress)
+// A run that cannot write its document, or is asked to stop, ends below full progress; only the
+// failure is reported, and no document is left.
+TEST_F(Run, MissingDestinationFolderOrAStopRequestAbandonsTheRunBelowFullProgress)
 {
-    job.dest = dir / "missing/three.doc";
-    run();
-    EXPECT_EQ(last_handled_error, "Cannot open destination file");
-    EXPECT_TRUE(job.run_failed);
-    EXPECT_FALSE(job.run_done);
-    EXPECT_LT(job.get_progress(), 100);
-}
-
-TEST_F(Run, StopRequestEndsQuietlyAndLeavesNoDocument)
-{
-    job.request_stop();
-    run();
-    EXPECT_EQ(last_handled_error, "") << "the user asked; nothing to report";
-    EXPECT_TRUE(job.run_failed);
-    EXPECT_LT(job.get_progress(), 100);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "only the source is left";
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "missing folder");
+        job.dest = dir / (stop ? "three.doc" : "missing/three.doc");
+        if (stop)
+            job.request_stop();
+        last_handled_error.clear();
+        run();
+        EXPECT_EQ(last_handled_error, stop ? "" : "Cannot open destination file");
+        EXPECT_TRUE(job.run_failed);
+        EXPECT_FALSE(job.run_done);
+        EXPECT_LT(job.get_progress(), 100);
+        EXPECT_EQ(vlxtest::names_starting(dir.path, ""), std::vector<std::string>{"three.pdf"});
+    }
 }
 
 // A run that converts no page, or whose source changed under it, fails and leaves the old document
@@ -347,21 +346,17 @@ TEST_F(Run, ReplacedDocumentKeepsItsAclAndExtendedAttributesAndGetsNoOthers)
 TEST(DestFile, TemporaryFileIsPrivateUntilTheDocumentIsInPlace)
 {
     vlxtest::TempDir dir{"vlxdest"};
-    const mode_t saved = umask(0277); // readable and writable by its owner whatever the umask
-    {
+    const mode_t saved = umask(022);
+    for (const mode_t mask : {0277, 0}) { // readable and writable by its owner whatever the umask
+        umask(mask);
         vlx_dest_file target(dir / "out.doc");
         ASSERT_NE(target.temp_path(), "");
         EXPECT_EQ(target.path(), target.temp_path());
         EXPECT_EQ(vlxtest::mode_of(target.temp_path()), 0600u);
-    }
-    umask(0);
-    {
-        vlx_dest_file target(dir / "out.doc");
-        ASSERT_NE(target.temp_path(), "");
-        EXPECT_EQ(vlxtest::mode_of(target.temp_path()), 0600u);
         vlxtest::spit(target.path(), "document");
-        target.commit();
-        EXPECT_EQ(target.temp_path(), "");
+        if (mask == 0)
+            target.commit();
+        EXPECT_EQ(target.temp_path() == "", mask == 0);
     }
     umask(saved);
     EXPECT_EQ(vlxtest::mode_of(dir / "out.doc"), 0666u);

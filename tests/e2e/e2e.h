@@ -11,14 +11,12 @@
 
 namespace e2e {
 
-using vlxtest::proc_result;
 using vlxtest::slurp;
 using vlxtest::spit;
 using vlxtest::TempDir;
 using vlxtest::lo_convert;
 using vlxtest::count_of;
 
-inline std::vector<std::string> list_dir(const std::string& dir) { return vlxtest::names_starting(dir, ""); }
 
 std::string swap_ext(const std::string& path, const std::string& outdir, const std::string& ext);
 std::string pdf_text(const std::string& pdf, int page = 0);
@@ -84,7 +82,7 @@ bool in_order(const std::vector<std::string>& hay, const std::vector<std::string
 bool jpeg_frame(const std::string& jpeg, int* width, int* height);
 
 struct Conversion {
-    proc_result run;
+    vlxtest::proc_result run;
     std::string rtf;
     RtfDoc doc;
 };

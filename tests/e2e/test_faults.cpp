@@ -2,7 +2,6 @@
 // survives, or it gives a whole document; nothing half-written or temporary is left.
 #include "e2e.h"
 
-#include <csignal>
 #include <sys/wait.h>
 
 namespace e2e {
@@ -31,12 +30,12 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
         SCOPED_TRACE(cs.first);
         spit(work / "report.pdf", cs.second);
         spit(work / "report.doc", old);
-        const proc_result r = run({"--src=report.pdf", "--dest=report.doc"});
+        const vlxtest::proc_result r = run({"--src=report.pdf", "--dest=report.doc"});
         EXPECT_TRUE(r.status == 0 || (r.status == 255 && r.out.rfind("Error:", 0) == 0)) << r.describe();
         const std::string now = slurp(work / "report.doc");
         EXPECT_EQ(r.status == 0 ? parse_rtf(now).error : now, r.status == 0 ? "" : old)
             << "a failed run changed the existing destination, or a finished one left it incomplete";
-        EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
+        EXPECT_EQ(vlxtest::names_starting(work.path, ""), (std::vector<std::string>{"report.doc", "report.pdf"}));
     }
 
     // Emptied during the run, while a page's picture is written: a failure, not a document short of
@@ -59,8 +58,8 @@ TEST_F(Faults, TruncatedOrCorruptSourceNeverLeavesAPartialDocument)
     EXPECT_EQ(slurp(out / "stdout"), "Error:\nSource file was changed during the conversion. Please convert it again.\n");
     const std::string after = slurp(work / "report.doc");
     EXPECT_TRUE(after == old) << after.size() << " bytes put in place";
-    EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
-    EXPECT_EQ(list_dir(tmp.path), std::vector<std::string>{});
+    EXPECT_EQ(vlxtest::names_starting(work.path, ""), (std::vector<std::string>{"report.doc", "report.pdf"}));
+    EXPECT_EQ(vlxtest::names_starting(tmp.path, ""), std::vector<std::string>{});
 }
 
 } // namespace

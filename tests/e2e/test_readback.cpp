@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -24,15 +23,7 @@ size_t one_letter_lines(const std::string& text)
     return n;
 }
 
-class LibreOffice : public E2e {
-protected:
-    void SetUp() override
-    {
-        // looked up on PATH rather than by starting LibreOffice, whose start is slow
-        if (vlxtest::command_output("command -v soffice").empty())
-            FAIL() << "LibreOffice (soffice) is not installed: scripts/deps installs it";
-    }
-};
+class LibreOffice : public E2e {};
 
 // The automatic style of the text span holding the first `word` of the body, "" when none.
 std::string span_style(const std::string& xml, const std::string& word)
@@ -94,11 +85,11 @@ struct ReadBack {
 };
 
 struct Case {
-    std::string name;                          // base name of the .pdf and the .doc
-    std::vector<std::string> options;          // VLXRUN options
-    std::function<Pages(vlxtest::PdfWriter&)> make; // the source, and the words each page must show in order
-    std::function<void(const ReadBack&)> check; // what else the case must show, if anything
-    bool anyOrder = false;                     // the page's words in any order, each once
+    std::string name;                                     // base name of the .pdf and the .doc
+    std::vector<std::string> options;                     // VLXRUN options
+    std::function<Pages(vlxtest::PdfWriter&)> make;       // the source; returns the words of its pages
+    std::function<void(const ReadBack&)> check = nullptr; // what else the case must show, if anything
+    bool anyOrder = false;                                // the page's words in any order, each once
 };
 
 // A source of one Letter page drawn by draw, whose words are the check's.
@@ -195,6 +186,8 @@ void checkTightColumns(const ReadBack& r)
 
 TEST_F(LibreOffice, ReadsBackTextLinksColumnsTablesScriptsAndPictures)
 {
+    // looked up on PATH rather than by starting LibreOffice, whose start is slow
+    ASSERT_NE(vlxtest::command_output("command -v soffice"), "") << "LibreOffice is not installed: scripts/deps installs it";
     const std::vector<Case> cases = {
         {"report", {}, make_report,
          [](const ReadBack& r) {

@@ -11,7 +11,7 @@ TEST_F(E2e, ReportHasEveryPieceInFileOrder)
     Conversion c = convert_report();
     EXPECT_CONVERTED(c);
     ASSERT_EQ(c.doc.pages.size(), 2u);
-    EXPECT_EQ(list_dir(work.path), (std::vector<std::string>{"report.doc", "report.pdf"}));
+    EXPECT_EQ(vlxtest::names_starting(work.path, ""), (std::vector<std::string>{"report.doc", "report.pdf"}));
     EXPECT_EQ(count_of(c.rtf, "{\\colortbl"), 1u);
     const RtfPage &p1 = c.doc.pages[0], &p2 = c.doc.pages[1];
     EXPECT_TRUE(p1.has_colortbl) << "the colour table follows the first page's picture";

@@ -464,12 +464,7 @@ TEST_F(Run, NamesAreRequiredBeforeTheRunReportsAnything)
 // No console option selects framed blocks: the wizard's job takes them from the settings store.
 TEST_F(JobTest, FramedBlocksBreakByNaturalWidthAndKeepTheirPicturesInLibreOffice)
 {
-    {
-        tk_reg_key key(VLX_SETTINGS_KEY);
-        ASSERT_EQ(key.create(plat::hkey_current_user(), VLX_SETTINGS_KEY), 0);
-        ASSERT_EQ(key.set_value(0u, "noframe_mode"), 0);
-        ASSERT_EQ(key.set_value(0u, "physLayout_mode"), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(store({{"noframe_mode", 0}, {"physLayout_mode", 0}}));
     // Courier 20 pt, 12 pt a character: each block is 360 wide, its frame 378. The line of 20 Cs
     // measures 240 without a trailing space and 252 with one; the next line's first word 132.
     // 240 + 132 < 378: that word would have fitted, so the Cs ended their paragraph. After 21 Cs

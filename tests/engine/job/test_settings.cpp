@@ -200,20 +200,12 @@ TEST_F(JobTest, SettingsStoreRoundTrip)
         EXPECT_TRUE(job.page_list.empty()) << "the list is only rebuilt from the text on request";
         EXPECT_TRUE(job.serialize(false));
     }
-    vellix_convertor console(vellix_convertor::console_form);
-    EXPECT_EQ(settings(console), BUILT_IN) << "the console never reads the store";
-}
+    EXPECT_EQ(settings(vellix_convertor(vellix_convertor::console_form)), BUILT_IN) << "the console never reads the store";
 
-TEST_F(JobTest, OneStoredValueLeavesTheOthersAtTheirLoadDefaults)
-{
-    {
-        tk_reg_key key(VLX_SETTINGS_KEY);
-        ASSERT_EQ(key.create(plat::hkey_current_user(), VLX_SETTINGS_KEY), 0);
-        ASSERT_EQ(key.set_value(1u, "noframe_mode"), 0);
-        ASSERT_EQ(key.set_value(0u, "open on exit"), 0);
-    }
-    vellix_convertor job;
-    EXPECT_EQ(settings(job), "1010010 150||||");
+    // One stored value leaves the others at their load defaults.
+    std::filesystem::remove_all(config / "Quorvane");
+    ASSERT_NO_FATAL_FAILURE(store({{"noframe_mode", 1}, {"open on exit", 0}}));
+    EXPECT_EQ(settings(vellix_convertor()), "1010010 150||||");
 }
 
 TEST_F(JobTest, PasswordNeverReachesTheLog)

@@ -545,12 +545,9 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     // cat waits in its open first: a check that opened and closed the FIFO would end it at once
     const std::string wchan = "/proc/" + std::to_string(cat) + "/wchan";
     int cat_status = 0;
-    bool waiting = false, ended = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(waiting = vlxtest::slurp(wchan) == "wait_for_partner") &&
-           !(ended = waitpid(cat, &cat_status, WNOHANG) == cat) && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!waiting && !ended)
+    bool waiting = false;
+    if (!vlxtest::wait_until([&] { return (waiting = vlxtest::slurp(wchan) == "wait_for_partner") ||
+                                          waitpid(cat, &cat_status, WNOHANG) == cat; }, 60))
         vlxtest::wait_for_end(cat, 0, &cat_status);
     ASSERT_TRUE(waiting) << "cat did not wait in its open for a writer: " << cat_status;
     const vlxtest::proc_result fifo = run({"--src=report.pdf", "--dest=pipe.doc"});
@@ -569,14 +566,6 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
 size_t fs_pages(size_t n)
 {
     return (n + 4095) / 4096;
-}
-
-size_t count_of(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
 }
 
 // Without room for the new document a run ends with the system's text, keeps the old document
@@ -633,7 +622,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         vlxtest::spit(fs / "out.doc", "OLD");
         const vlxtest::proc_result got =
             run({"--src=long.pdf", "--dest=" + fs / "out.doc", "--no_graph"});
-        const size_t pages = count_of(got.out, "Graphics is OFF\n");
+        const size_t pages = vlxtest::count_of(got.out, "Graphics is OFF\n");
         EXPECT_EQ(got.status, 255);
         EXPECT_EQ(got.out.substr(got.out.size() - std::min(got.out.size(), no_space.size())), no_space);
         EXPECT_GE(pages, size_t(count / 4 - 3)) << got.out;
@@ -657,34 +646,19 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
 // it ends, false then with its wait status.
 bool waits_for_flock(int pid, int* status)
 {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < give_up) {
+    bool waits = false;
+    vlxtest::wait_until([&] {
         std::istringstream locks(vlxtest::slurp("/proc/locks"));
-        for (std::string line; std::getline(locks, line);) {
+        for (std::string line; !waits && std::getline(locks, line);) {
             // "1: -> FLOCK  ADVISORY  WRITE 31315 fe:00:10955390 0 EOF"
             std::istringstream words(line);
             std::string n, arrow, kind, advisory, how, holder;
             words >> n >> arrow >> kind >> advisory >> how >> holder;
-            if (arrow == "->" && kind == "FLOCK" && holder == std::to_string(pid))
-                return true;
+            waits = arrow == "->" && kind == "FLOCK" && holder == std::to_string(pid);
         }
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// Waits (seconds at most) for the process to end by itself; false when it has not, left running.
-bool ends_within(int pid, int seconds, int* status)
-{
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < give_up) {
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+        return waits || waitpid(pid, status, WNOHANG) == pid;
+    }, 60);
+    return waits;
 }
 
 // A run that overwrites a hard-linked document in place waits for the lock of another writer of it
@@ -715,7 +689,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         bool ended = !waited;
         if (waited && sig) {
             ASSERT_EQ(kill(pid, sig), 0);
-            ended = ends_within(pid, 30, &status);
+            ended = vlxtest::wait_for_end(pid, 30, &status, false);
             EXPECT_TRUE(ended) << "the signal did not end the wait";
         }
         close(held);
@@ -751,13 +725,9 @@ TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
         ASSERT_GT(pid, 0);
         // a page's picture is being written: the run checked its destination long ago
         int status = 0;
-        bool seen = false, ended = false;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!seen && !ended && std::chrono::steady_clock::now() < give_up) {
-            seen = !vlxtest::names_starting(tmp.path, "TMP").empty();
-            ended = !seen && waitpid(pid, &status, WNOHANG) == pid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        bool seen = false;
+        vlxtest::wait_until([&] { return (seen = !vlxtest::names_starting(tmp.path, "TMP").empty()) ||
+                                         waitpid(pid, &status, WNOHANG) == pid; }, 60);
         ASSERT_TRUE(seen) << "no page picture seen: " << vlxtest::slurp(dir / "stdout");
         const std::string swap = dir / "swap.doc";
         if (swapped_for == "nothing") {
@@ -777,6 +747,13 @@ TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
         for (const char* name : {"a.doc", "b.doc", "other.doc"})
             std::remove((dir / name).c_str());
     }
+}
+
+// A new folder of mode whatever the umask, given to uid and gid when named.
+void new_folder(const std::string& path, mode_t mode, uid_t uid = -1, gid_t gid = -1)
+{
+    ASSERT_TRUE(mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0)
+        << path << ": " << std::strerror(errno);
 }
 
 // Sets or clears a folder's immutable flag (chattr +i); false where the file system or the user
@@ -806,8 +783,7 @@ void Vlxrun::expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, c
     ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
     const std::string plain = vlxtest::slurp(dir / "plain.doc");
     const std::string tmp = dir / "tmp", folder = dir / "folder", dest = folder + "/out.doc";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(new_folder(tmp, 0777));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(src.c_str(), 0644), 0);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -890,10 +866,8 @@ TEST_F(Vlxrun, UmaskThatClearsTheOwnersWriteBitStillConverts)
     std::vector<std::string> prefix = user.prefix;
     prefix.insert(prefix.end(), {"sh", "-c", "umask 0277 && exec \"$@\"", "sh"});
     const std::string tmp = dir / "tmp", out = dir / "out";
-    for (const std::string& d : {tmp, out}) {
-        ASSERT_EQ(mkdir(d.c_str(), 0777), 0);
-        ASSERT_EQ(chmod(d.c_str(), 0777), 0);
-    }
+    for (const std::string& d : {tmp, out})
+        ASSERT_NO_FATAL_FAILURE(new_folder(d, 0777));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(src.c_str(), 0644), 0);
     for (bool graphics : {false, true}) {
@@ -944,8 +918,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
     const uid_t uid = root ? 65534 : geteuid();
     const gid_t gid = root ? 65534 : getegid();
     const std::string home = dir / "home", victim = dir / "victim.txt", dest = home + "/long.doc";
-    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-    ASSERT_EQ(chown(home.c_str(), uid, gid), 0);
+    ASSERT_NO_FATAL_FAILURE(new_folder(home, 0755, uid, gid));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     vlxtest::write_long_pdf(home + "/long.pdf", 40);
     vlxtest::spit(victim, "secret");
@@ -1102,14 +1075,10 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: the run and the user who changes its names must differ";
     vlxtest::TempDir dir{"vlxrace", vlxtest::OtherUser::temp_root()};
-    const std::string home = dir / "home", priv = dir / "root", io = dir / "io", tmp = dir / "tmp";
-    for (const std::string& d : {home, home + "/d", priv, io, tmp})
-        ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    const std::string home = dir / "home", priv = dir / "root", tmp = dir / "tmp";
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-    for (const std::string& d : {home, home + "/d"}) {
-        ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(d.c_str(), 0755), 0);
-    }
+    for (const std::string& d : {home, home + "/d", priv, dir / "run0", dir / "run1", tmp})
+        ASSERT_NO_FATAL_FAILURE(d.rfind(home, 0) == 0 ? new_folder(d, 0755, 65534, 65534) : new_folder(d, 0700));
     vlxtest::OtherUser user(std::filesystem::read_symlink("/proc/self/exe").string());
     ASSERT_TRUE(user.ok) << user.why;
     std::vector<std::string> probe = user.prefix;
@@ -1145,60 +1114,29 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
         ASSERT_EQ(symlinkat(to.c_str(), home_fd, link), 0);
         ASSERT_EQ(fchownat(home_fd, link, 65534, 65534, AT_SYMLINK_NOFOLLOW), 0);
     }
-    int in[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    const int out = open((io + "/helper.out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    std::vector<std::string> argv = user.prefix;
-    argv.insert(argv.end(), {"env", "VLX_RACE_FOLDER=" + home, "XDG_CONFIG_HOME=" + home + "/none",
-                             "VLX_TEST_CONFIG=" + home + "/none", user.program,
-                             "--gtest_filter=VlxrunRace.RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound"});
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t helper = fork();
-    if (helper == 0) {
-        dup2(in[0], 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out);
-    if (helper < 0)
-        close(in[1]);
-    ASSERT_GT(helper, 0);
-    // Its input ends at the end of the scope, on a failed assertion too; it is waited for there.
-    struct helper_end {
-        int input;
-        pid_t pid;
-        int status = -1;
-        bool ended = false;
-        ~helper_end() { stop(); }
-        void stop()
-        {
-            if (input >= 0 && close(input) == 0)
-                ended = vlxtest::wait_for_end(pid, 60, &status);
-            input = -1;
-        }
-    } ending{in[1], helper};
+    // That user's process; its input ends, and it is waited for, at the end of the scope, on a failed
+    // assertion too.
+    std::string command;
+    for (const std::string& word : user.prefix)
+        command += "'" + word + "' ";
+    command += "env 'VLX_RACE_FOLDER=" + home + "' 'XDG_CONFIG_HOME=" + home + "/none' 'VLX_TEST_CONFIG=" + home +
+               "/none' '" + user.program + "' --gtest_filter=" +
+               "VlxrunRace.RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound >'" + dir / "helper.out' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> helper(popen(command.c_str(), "we"), pclose);
+    ASSERT_TRUE(helper);
     // 200 runs, two at once: the names out.doc leads to and the names d/out.doc leads to are apart.
     const std::string dests[] = {home + "/out.doc", home + "/d/out.doc"};
     for (int round = 0; round < 100 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int pids[2];
-        for (int k = 0; k < 2; ++k) {
-            const std::string at = io + "/" + std::to_string(k);
-            mkdir(at.c_str(), 0700);
-            pids[k] = vlxtest::start_program(vlxtest::vlxrun_path(),
-                                             {"--src=" + dir / "p.pdf", "--dest=" + dests[k], "--no_graph"}, at, tmp);
-        }
+        for (int k = 0; k < 2; ++k)
+            pids[k] = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + dir / "p.pdf", "--dest=" + dests[k], "--no_graph"},
+                                             dir / ("run" + std::to_string(k)), tmp);
         for (int k = 0; k < 2; ++k) {
             ASSERT_GT(pids[k], 0);
             int status = 0;
             ASSERT_TRUE(vlxtest::wait_for_end(pids[k], 120, &status));
-            const std::string said = vlxtest::slurp(io + "/" + std::to_string(k) + "/stdout");
+            const std::string said = vlxtest::slurp(dir / ("run" + std::to_string(k) + "/stdout"));
             EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 ? said == "Graphics is OFF\n"
                                                                         : said == "Error:\nCannot open destination file\n"))
                 << dests[k] << ": " << status << " " << said;
@@ -1225,9 +1163,8 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
         EXPECT_EQ(vlxtest::names_starting("/proc/self/fd/" + std::to_string(d_fd), ""), std::vector<std::string>{"out.doc"});
         EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
-    ending.stop();
-    EXPECT_TRUE(ending.ended && WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 0)
-        << ending.status << vlxtest::slurp(io + "/helper.out");
+    const int status = pclose(helper.release());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << vlxtest::slurp(dir / "helper.out");
     struct stat d, dl;
     EXPECT_TRUE(fstatat(home_fd, "d", &d, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(home_fd, "dl", &dl, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(d.st_mode) != S_ISDIR(dl.st_mode) && (S_ISLNK(d.st_mode) || S_ISLNK(dl.st_mode)));

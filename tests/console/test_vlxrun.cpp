@@ -9,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -28,10 +27,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace {
 
@@ -92,6 +89,13 @@ void PrintTo(const Failure& row, std::ostream* os)
     *os << row.name;
 }
 
+// The file's inode number, 0 when there is none.
+ino_t inode(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // Every file below folder, links not followed: what a plain file holds, where a link leads, or its
 // type.
 std::map<std::string, std::string> files_below(const std::string& folder)
@@ -119,6 +123,16 @@ protected:
         w.save(src);
     }
     std::string src = dir / "report.pdf";
+
+    // The document a run with args makes in dir/name; args name the source.
+    std::string document(const std::string& name, std::vector<std::string> args = {"--src=report.pdf"})
+    {
+        args.push_back("--dest=" + name);
+        const vlxtest::proc_result r = run(args);
+        const std::string doc = vlxtest::slurp(dir / name);
+        EXPECT_TRUE(r.status == 0 && doc.rfind("{\\rtf", 0) == 0) << r.describe() << doc.substr(0, 100);
+        return doc;
+    }
 
     // The rows of WritableFileThatCannotBeReplacedIsOverwrittenInPlace.
     void expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
@@ -224,11 +238,15 @@ std::vector<Failure> failures()
         {"DestinationIsTheSource", {src, "--dest={dir}/report.pdf"}, same, ""},
         // a source found in another letter case is the file every check sees
         {"SourceInAnotherLetterCase", {"--src=REPORT.PDF", "--dest=report.pdf"}, same, ""},
+        // runs that pass: no destination given, the source's name with ".doc", also when found as report.pdf
+        {"DefaultDestinationIsTheSourceWithDoc", {"--src=report.pdf"}, "", "", {}, {}, false, 0, "report.doc"},
+        {"DefaultDestinationOfASourceInAnotherLetterCase", {"--src=Report.pdf"}, "", "", {}, {}, false, 0, "report.doc"},
     };
 }
 
 // Each run ends with its message and exit status and changes no file: the source, an existing
-// document, the profile and a log file stay as they were, and no file is made.
+// document, the profile and a log file stay as they were, and no file is made but the document of a
+// run that passes.
 TEST_P(Vlxrun, FailuresExitWithTheirMessages)
 {
     const Failure& row = GetParam();
@@ -256,7 +274,9 @@ TEST_P(Vlxrun, FailuresExitWithTheirMessages)
     EXPECT_EQ(got.err, row.err);
     std::map<std::string, std::string> after = files_below(dir.path);
     if (!row.made.empty()) {
-        EXPECT_NE(vlxtest::slurp(dir / row.made).find("Second page text"), std::string::npos);
+        const std::string doc = vlxtest::slurp(dir / row.made);
+        EXPECT_TRUE(doc.rfind("{\\rtf", 0) == 0 && vlxtest::rtf_braces_ok(doc)) << doc.substr(0, 100);
+        EXPECT_NE(doc.find("Second page text"), std::string::npos);
         after.erase("/" + row.made);
     }
     EXPECT_EQ(after, before);
@@ -298,22 +318,30 @@ TEST_F(Vlxrun, ClosedStandardStreamIsNeverTheDestination)
 // through the stream as it was opened, and the program's own lines go to standard error.
 TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=text.doc", "--no_graph"}).status, 0);
+    const std::string plain = document("plain.doc"), text = document("text.doc", {"--src=report.pdf", "--no_graph"});
     const std::string graphics_off = "Graphics is OFF\nGraphics is OFF\n"; // one line a page
-
-    for (const char* dest : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
-        SCOPED_TRACE(dest);
-        const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", {dest});
+    // {destination, how standard output is opened, --no_graph}: a pipe, a file it appends to, the
+    // destination's own name; a file is written through the stream, never replaced
+    const struct {
+        const char *dest, *redirect;
+        bool text;
+    } rows[] = {{"-", "| cat >out.doc", true},          {"/dev/stdout", "| cat >out.doc", true},
+                {"/dev/fd/1", "| cat >out.doc", true},  {"/proc/self/fd/1", "| cat >out.doc", true},
+                {"/dev/stdout", ">>out.doc", false},   {"out.doc", ">out.doc", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.dest) + " " + row.redirect);
+        vlxtest::spit(dir / "out.doc", "old document\n");
+        const ino_t before = inode(dir / "out.doc");
+        const vlxtest::proc_result r =
+            shell(std::string("v --src=report.pdf --dest=\"$1\" ") + (row.text ? "--no_graph " : "") + row.redirect, {row.dest});
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_EQ(r.err, graphics_off);
-        const std::string got = vlxtest::slurp(dir / "piped.doc");
-        EXPECT_TRUE(got == vlxtest::slurp(dir / "text.doc")) << got.substr(0, 100);
+        EXPECT_EQ(r.err, row.text ? graphics_off : "");
+        const std::string got = vlxtest::slurp(dir / "out.doc");
+        EXPECT_TRUE(got == (row.text ? text : "old document\n" + plain)) << got.substr(0, 100);
+        EXPECT_EQ(inode(dir / "out.doc"), before);
     }
     EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
-              (std::vector<std::string>{"piped.doc", "plain.doc", "report.pdf", "text.doc"}));
+              (std::vector<std::string>{"out.doc", "plain.doc", "report.pdf", "text.doc"}));
     // without a temporary folder the first page fails: the document's head has gone out, closed
     const vlxtest::proc_result cut = run({"--src=report.pdf", "--dest=-"}, {{"TMPDIR", dir / "none"}});
     EXPECT_EQ(cut.status, 255);
@@ -322,32 +350,10 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     EXPECT_TRUE(head.size() + 3 == cut.out.size() && head.size() < plain.size() && plain.rfind(head, 0) == 0)
         << cut.out.substr(0, 600);
 
-    // appended when the stream appends; the file is never replaced
-    vlxtest::spit(dir / "app.doc", "old document\n");
-    struct stat before, after;
-    ASSERT_EQ(stat((dir / "app.doc").c_str(), &before), 0);
-    vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" >>app.doc", {"/dev/stdout"});
-    EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_TRUE(vlxtest::slurp(dir / "app.doc") == "old document\n" + plain) << vlxtest::slurp(dir / "app.doc").substr(0, 100);
-    ASSERT_EQ(stat((dir / "app.doc").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-
-    // standard output redirected to the destination's own name
-    vlxtest::spit(dir / "own.doc", "old document");
-    ASSERT_EQ(stat((dir / "own.doc").c_str(), &before), 0);
-    r = shell("v --src=report.pdf --dest=\"$1\" --no_graph >own.doc", {"own.doc"});
-    EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_EQ(r.err, graphics_off);
-    const std::string own = vlxtest::slurp(dir / "own.doc");
-    EXPECT_EQ(own.rfind("{\\rtf", 0), 0u) << own.substr(0, 100);
-    EXPECT_EQ(own.find("Graphics is OFF"), std::string::npos);
-    ASSERT_EQ(stat((dir / "own.doc").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-
     // a profile's log file that is that stream would be emptied and mixed into the document
     vlxtest::spit(dir / "log.vlx", "[Generic settings]\r\nlogfile=out.log\r\n");
     vlxtest::spit(dir / "out.log", "keep");
-    r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", {"-"});
+    const vlxtest::proc_result r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", {"-"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:\nLogfile name should differ from the source, destination and profile names.\n");
     EXPECT_EQ(vlxtest::slurp(dir / "out.log"), "keep");
@@ -377,8 +383,7 @@ TEST_F(Vlxrun, StandardOutputOnTheSourceIsRefused)
 // shows: for a deleted file that is a new file "del.doc (deleted)", and the descriptor gets nothing.
 TEST_F(Vlxrun, DestinationNamingADescriptorIsWrittenThroughIt)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     for (const char* dest : {"/dev/fd/3", "/proc/self/fd/3", "/proc/thread-self/fd/3"}) {
         SCOPED_TRACE(dest);
         const vlxtest::proc_result r =
@@ -406,43 +411,44 @@ TEST_F(Vlxrun, DestinationNamingADescriptorIsWrittenThroughIt)
     EXPECT_TRUE(got == plain) << got.substr(0, 100);
 }
 
+// An environment that adds options to AddressSanitizer's (a build without it ignores them).
+std::map<std::string, std::string> asan_options(const std::string& options)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {{"ASAN_OPTIONS", std::string(asan ? asan : "") + options}};
+}
+
 // A profile of any size is read in the same little memory, its first line over the limit ending
 // the run at once. Under AddressSanitizer, which reserves far more address space than any limit
 // on it would let through, the limit is its own on mapped memory.
 TEST_F(Vlxrun, HugeProfileEndsAtItsFirstLongLineUnderAMemoryLimit)
 {
-    std::map<std::string, std::string> env;
-    std::vector<std::string> prefix;
 #if defined(__SANITIZE_ADDRESS__)
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":mmap_limit_mb=256";
+    const std::vector<std::string> prefix;
 #else
-    prefix = {"prlimit", "--as=" + std::to_string(1LL << 30), "--"};
+    const std::vector<std::string> prefix = {"prlimit", "--as=" + std::to_string(1LL << 30), "--"};
 #endif
-    const std::string head = "[Generic settings]\r\nmode=1\r\n";
-    vlxtest::spit(dir / "small.vlx", head);
-    const vlxtest::proc_result small = run({"--profile=small.vlx", "--src=" + src, "--dest=small.doc"}, env, prefix);
-    EXPECT_EQ(small.status, 0) << "the limit lets an ordinary run through: " << small.describe();
     // 22 MB of short lines, each a key of its own: only the keys the settings read are kept
+    const std::string head = "[Generic settings]\r\nmode=1\r\n";
     std::string many = head;
     char line[16];
     for (int i = 0; i < 2000000; ++i)
         many.append(line, std::snprintf(line, sizeof line, "k%07d=v\n", i));
-    vlxtest::spit(dir / "many.vlx", many);
-    const vlxtest::proc_result short_lines =
-        run({"--profile=many.vlx", "--src=" + src, "--dest=many.doc"}, env, prefix);
-    EXPECT_EQ(short_lines.status, 0) << short_lines.describe();
-    // sparse: a valid first line, then 4 GiB of NUL bytes without a line end
-    for (long long size : {1LL << 30, (4LL << 30) + 1}) {
-        SCOPED_TRACE(size);
-        vlxtest::spit(dir / "huge.vlx", head);
-        ASSERT_EQ(truncate((dir / "huge.vlx").c_str(), size), 0);
-        const vlxtest::proc_result huge = run({"--profile=huge.vlx", "--src=" + src, "--dest=huge.doc"}, env, prefix);
-        EXPECT_EQ(huge.status, 255) << huge.describe();
-        EXPECT_EQ(huge.out, "Internal error: " + tk_mail_assertion::make_message("..\\TK/tk_prof", 109) + "\n");
-        EXPECT_EQ(huge.err, "");
+    // {profile, its size}: the limit lets an ordinary run through; sparse, a valid first line, then
+    // 1 or 4 GiB of NUL bytes without a line end
+    const std::pair<const std::string&, long long> rows[] = {{head, 0}, {many, 0}, {head, 1LL << 30}, {head, (4LL << 30) + 1}};
+    for (const auto& [text, size] : rows) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes, " + std::to_string(size));
+        vlxtest::spit(dir / "p.vlx", text);
+        ASSERT_TRUE(size == 0 || truncate((dir / "p.vlx").c_str(), size) == 0);
+        const vlxtest::proc_result r =
+            run({"--profile=p.vlx", "--src=" + src, "--dest=out.doc"}, asan_options(":mmap_limit_mb=256"), prefix);
+        EXPECT_EQ(r.status, size ? 255 : 0) << r.describe();
+        EXPECT_EQ(r.out, size ? "Internal error: " + tk_mail_assertion::make_message("..\\TK/tk_prof", 109) + "\n" : "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(std::filesystem::exists(dir / "out.doc"), !size);
+        std::remove((dir / "out.doc").c_str());
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "huge.doc"));
 }
 
 TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
@@ -473,9 +479,7 @@ TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
         EXPECT_TRUE(held == row.old) << held.size() << " bytes: " << held.substr(0, 60);
         EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
-    struct stat st;
-    ASSERT_EQ(lstat((dir / "link.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.doc"));
     // one the parent ignores stays ignored (nohup): the run goes on to its end
     const vlxtest::SignalledRun r = vlxtest::signal_while_writing(vlxtest::vlxrun_path(),
         {"--src=" + dir / "long.pdf", "--dest=" + dir / "out.doc"}, dir.path, tmp.path, SIGUSR1, {SIGUSR1});
@@ -489,13 +493,8 @@ TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
 // an alternate stack. AddressSanitizer keeps one of its own unless told not to.
 TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 {
-    std::map<std::string, std::string> env;
-#if defined(__SANITIZE_ADDRESS__)
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":use_sigaltstack=0";
-#endif
-    const vlxtest::proc_result r =
-        run({"--src=" + src, "--dest=out.doc"}, env, {"prlimit", "--stack=65536", "--core=0", "--"});
+    const vlxtest::proc_result r = run({"--src=" + src, "--dest=out.doc"}, asan_options(":use_sigaltstack=0"),
+                                       {"prlimit", "--stack=65536", "--core=0", "--"});
     EXPECT_EQ(r.status, 128 + SIGSEGV) << r.describe();
 }
 
@@ -504,8 +503,7 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 20);
-    ASSERT_EQ(run({"--src=long.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc", {"--src=long.pdf"});
     // the reader is gone long before the document's end: more than a pipe holds
     const vlxtest::proc_result piped =
         shell("{ v --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt");
@@ -533,9 +531,7 @@ TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 // file and stays a FIFO; a pipe as standard output is in DestinationThatIsStandardOutputIsWrittenThroughIt.
 TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
+    const std::string plain = document("plain.doc");
 
     ASSERT_EQ(mkfifo((dir / "pipe.doc").c_str(), 0600), 0);
     const std::string reader_dir = dir / "reader";
@@ -557,9 +553,7 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     EXPECT_TRUE(WIFEXITED(cat_status) && WEXITSTATUS(cat_status) == 0) << cat_status;
     const std::string got = vlxtest::slurp(reader_dir + "/stdout");
     EXPECT_TRUE(got == plain) << got.size() << " bytes, not " << plain.size();
-    struct stat st;
-    ASSERT_EQ(lstat((dir / "pipe.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir / "pipe.doc"))) << "the FIFO was replaced";
 }
 
 // The tmpfs pages a file of n bytes takes.
@@ -575,8 +569,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs a small tmpfs, and mounting one needs root";
     const std::string no_space = "Error:\nNo space left on device\n";
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     const size_t doc = fs_pages(plain.size());
 
     // In place: both names of a hard-linked "OLD" (one page), the temporary file beside them. The
@@ -614,8 +607,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
                                             ": words enough to make the document long.");
     }
     w.save(dir / "long.pdf");
-    ASSERT_EQ(run({"--src=long.pdf", "--dest=long.doc", "--no_graph"}).status, 0);
-    const size_t long_size = vlxtest::slurp(dir / "long.doc").size();
+    const size_t long_size = document("long.doc", {"--src=long.pdf", "--no_graph"}).size();
     {
         vlxtest::TmpfsMount fs("vlxfull", (1 + fs_pages(long_size / 4)) * 4096);
         ASSERT_NE(fs.path, "") << fs.why_not;
@@ -667,8 +659,7 @@ bool waits_for_flock(int pid, int* status)
 // left, and once the lock is let go the run puts its own whole document in place.
 TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     const std::string dest = dir / "a.doc";
     vlxtest::spit(dest, "OLD");
     ASSERT_EQ(link(dest.c_str(), (dir / "b.doc").c_str()), 0);
@@ -676,8 +667,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         SCOPED_TRACE(sig ? strsignal(sig) : "lock let go");
         vlxtest::spit(dest, "OLD");
         const int held = open(dest.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(held, 0);
-        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        ASSERT_TRUE(held >= 0 && flock(held, LOCK_EX) == 0);
         const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + dest}, dir.path, tmp.path);
         ASSERT_GT(pid, 0);
         int status = 0;
@@ -696,13 +686,9 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         if (!ended) {
             ASSERT_TRUE(vlxtest::wait_for_end(pid, 120, &status));
         }
-        if (sig) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-            EXPECT_EQ(vlxtest::slurp(dest), "OLD");
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << vlxtest::slurp(dir / "stdout");
-            EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).size() << " bytes";
-        }
+        EXPECT_TRUE(sig ? WIFSIGNALED(status) && WTERMSIG(status) == sig : WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << status << vlxtest::slurp(dir / "stdout");
+        EXPECT_TRUE(vlxtest::slurp(dest) == (sig ? "OLD" : plain)) << vlxtest::slurp(dest).size() << " bytes";
         EXPECT_EQ(vlxtest::slurp(dir / "b.doc"), vlxtest::slurp(dest));
         EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
@@ -780,8 +766,7 @@ bool set_immutable(const std::string& folder, bool on)
 void Vlxrun::expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
                                          bool no_fallocate, const std::function<void(const std::string&)>& prepare)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     const std::string tmp = dir / "tmp", folder = dir / "folder", dest = folder + "/out.doc";
     ASSERT_NO_FATAL_FAILURE(new_folder(tmp, 0777));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
@@ -960,21 +945,16 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
         EXPECT_TRUE(held == "secret") << "written through the link: " << held.substr(0, 40);
         struct stat after;
         ASSERT_EQ(lstat(victim.c_str(), &after), 0);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, before.st_gid);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        struct stat st;
+        EXPECT_TRUE(after.st_uid == before.st_uid && after.st_gid == before.st_gid && after.st_mode == before.st_mode)
+            << after.st_uid << ":" << after.st_gid << " " << std::oct << after.st_mode;
         const std::string doc = vlxtest::slurp(dest);
-        if (row.linked) {
-            EXPECT_EQ(doc.rfind("{\\rtf", 0), 0u) << "read through the link: " << doc.substr(0, 40);
-            EXPECT_TRUE(vlxtest::slurp(home + "/other.doc") == doc);
-        } else if (row.old_mode) {
-            ASSERT_EQ(lstat(dest.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-            EXPECT_TRUE(doc == "old") << doc.substr(0, 40);
-        } else {
-            EXPECT_NE(lstat(dest.c_str(), &st), 0) << "a document was put in place";
-        }
+        EXPECT_EQ(int(std::filesystem::symlink_status(dest).type()),
+                  int(row.old_mode ? std::filesystem::file_type::regular : std::filesystem::file_type::not_found));
+        if (row.linked)
+            EXPECT_TRUE(doc.rfind("{\\rtf", 0) == 0 && vlxtest::slurp(home + "/other.doc") == doc)
+                << "read through the link: " << doc.substr(0, 40);
+        else
+            EXPECT_TRUE(doc == (row.old_mode ? "old" : "")) << doc.substr(0, 40);
         EXPECT_TRUE(vlxtest::no_temporary_file(home, tmp.path));
     }
 }
@@ -989,20 +969,6 @@ TEST_F(Vlxrun, ProfileLogFileGetsTheLinesFromBeforeTheNamesWereKnown)
     r = run({"--profile=log.vlx", "--src=report.pdf"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(vlxtest::slurp(dir / "run.log").find("src=[report.pdf]"), std::string::npos);
-}
-
-TEST_F(Vlxrun, DefaultDestinationIsTheSourceWithDoc)
-{
-    vlxtest::proc_result r = run({"--src=report.pdf"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out + r.err, "");
-    std::string rtf = vlxtest::slurp(dir / "report.doc");
-    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
-    EXPECT_TRUE(vlxtest::rtf_braces_ok(rtf));
-    ASSERT_EQ(std::remove((dir / "report.doc").c_str()), 0);
-    r = run({"--src=Report.pdf"}); // found as report.pdf
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(vlxtest::slurp(dir / "report.doc").rfind("{\\rtf", 0), 0u);
 }
 
 // The other user of the racing test, in folder: exchanges the links out.doc and alt, and the folder d
@@ -1155,9 +1121,8 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
         }
         EXPECT_LE(changed[0], 1) << "both files out.doc and alt lead to";
         EXPECT_LE(changed[1], 1) << "both files d/out.doc leads to";
-        struct stat a, b;
-        EXPECT_TRUE(fstatat(home_fd, "out.doc", &a, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(a.st_mode));
-        EXPECT_TRUE(fstatat(home_fd, "alt", &b, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(b.st_mode));
+        for (const char* name : {"out.doc", "alt"})
+            EXPECT_TRUE(std::filesystem::is_symlink(home + "/" + name)) << name;
         EXPECT_EQ(vlxtest::names_starting(home, ""), (std::vector<std::string>{"A.doc", "alt", "d", "dl", "out.doc"}));
         EXPECT_EQ(vlxtest::names_starting(priv, ""), (std::vector<std::string>{"out.doc", "victim"}));
         EXPECT_EQ(vlxtest::names_starting("/proc/self/fd/" + std::to_string(d_fd), ""), std::vector<std::string>{"out.doc"});

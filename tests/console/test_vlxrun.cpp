@@ -137,7 +137,7 @@ protected:
     // The rows of WritableFileThatCannotBeReplacedIsOverwrittenInPlace.
     void expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
                                      bool no_fallocate = false,
-                                     const std::function<void(const std::string&)>& prepare = {});
+                                     const std::function<void(const std::string&)>& prepare = [](const std::string&) {});
 };
 
 TEST(VlxrunUsage, TextIsExact)
@@ -556,12 +556,6 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir / "pipe.doc"))) << "the FIFO was replaced";
 }
 
-// The tmpfs pages a file of n bytes takes.
-size_t fs_pages(size_t n)
-{
-    return (n + 4095) / 4096;
-}
-
 // Without room for the new document a run ends with the system's text, keeps the old document
 // byte for byte and leaves no temporary file, and it ends at the page that found the disk full.
 TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
@@ -570,7 +564,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         GTEST_SKIP() << "needs a small tmpfs, and mounting one needs root";
     const std::string no_space = "Error:\nNo space left on device\n";
     const std::string plain = document("plain.doc");
-    const size_t doc = fs_pages(plain.size());
+    const size_t doc = (plain.size() + 4095) / 4096; // the tmpfs pages it takes
 
     // In place: both names of a hard-linked "OLD" (one page), the temporary file beside them. The
     // copy needs doc - 1 pages more than the doc + 1 in use, so it fits from 2 x doc pages on; where
@@ -586,8 +580,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         vlxtest::spit(fs / "a.doc", "OLD");
         ASSERT_EQ(link((fs / "a.doc").c_str(), (fs / "b.doc").c_str()), 0);
         const std::vector<std::string> args = {"--src=report.pdf", "--dest=" + fs / "a.doc"};
-        const vlxtest::proc_result got =
-            no_fallocate ? run_without_fallocate(args) : run(args);
+        const vlxtest::proc_result got = no_fallocate ? run_without_fallocate(args) : run(args);
         EXPECT_EQ(got.status, fits ? 0 : 255);
         EXPECT_EQ(got.out + got.err, fits ? "" : no_space);
         const std::string want = fits ? plain : "OLD";
@@ -609,7 +602,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
     w.save(dir / "long.pdf");
     const size_t long_size = document("long.doc", {"--src=long.pdf", "--no_graph"}).size();
     {
-        vlxtest::TmpfsMount fs("vlxfull", (1 + fs_pages(long_size / 4)) * 4096);
+        vlxtest::TmpfsMount fs("vlxfull", (1 + (long_size / 4 + 4095) / 4096) * 4096);
         ASSERT_NE(fs.path, "") << fs.why_not;
         vlxtest::spit(fs / "out.doc", "OLD");
         const vlxtest::proc_result got =
@@ -775,8 +768,7 @@ void Vlxrun::expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, c
     vlxtest::spit(dest, std::string(100000, 'o')); // more blocks than one for the C library to look into
     ASSERT_EQ(chmod(dest.c_str(), file_mode), 0);
     ASSERT_EQ(chmod(folder.c_str(), folder_mode), 0);
-    if (prepare)
-        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+    ASSERT_NO_FATAL_FAILURE(prepare(folder));
     const std::vector<std::string> names = vlxtest::names_starting(folder, "");
     struct stat before;
     ASSERT_EQ(stat(dest.c_str(), &before), 0);
@@ -925,8 +917,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
             ASSERT_EQ(chown(dest.c_str(), uid, gid), 0);
             ASSERT_EQ(chmod(dest.c_str(), row.old_mode), 0);
         }
-        if (row.linked)
-            ASSERT_EQ(link(dest.c_str(), (home + "/other.doc").c_str()), 0);
+        ASSERT_TRUE(!row.linked || link(dest.c_str(), (home + "/other.doc").c_str()) == 0);
         const int in = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(in, 0);
         ASSERT_GE(inotify_add_watch(in, home.c_str(), IN_CREATE), 0);
@@ -987,11 +978,6 @@ int exchange_names(const std::string& folder)
     return links > 0 && folders > 0 ? 0 : 1;
 }
 
-bool write_text(int fd, const std::string& text)
-{
-    return write(fd, text.data(), text.size()) == ssize_t(text.size());
-}
-
 // What a racing run may change of a file: its content, to the document.
 struct raced_file {
     int folder;
@@ -999,33 +985,26 @@ struct raced_file {
     uid_t uid;
     mode_t mode;
     std::string id; // its user.id attribute and old content
+    std::string path() const { return "/proc/self/fd/" + std::to_string(folder) + "/" + name; }
 };
 
 // "" when the file is a plain one with its owner, mode and attributes (an ACL on secret only), else
 // what is wrong. *changed tells whether it holds a document now.
 std::string raced_file_state(const raced_file& f, const std::string& acl, bool* changed)
 {
-    const int fd = openat(f.folder, f.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0)
-        return "cannot be opened without following a link";
-    char buf[256];
-    const ssize_t n_id = fgetxattr(fd, "user.id", buf, sizeof buf);
-    const std::string id = n_id < 0 ? "none" : std::string(buf, size_t(n_id));
-    const ssize_t a = fgetxattr(fd, "system.posix_acl_access", buf, sizeof buf);
-    const std::string got_acl = a < 0 ? "" : std::string(buf, size_t(a));
-    const ssize_t n = pread(fd, buf, 5, 0);
-    close(fd);
-    const std::string head(buf, size_t(std::max<ssize_t>(n, 0)));
+    const std::string path = f.path();
+    struct stat st {};
+    const bool plain = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string head = plain ? vlxtest::slurp(path).substr(0, 5) : "";
     *changed = head == "{\\rtf";
     std::ostringstream why;
     if (!*changed && head != ("old " + f.id).substr(0, 5))
         why << "neither the old content nor a document; ";
-    if (!S_ISREG(st.st_mode) || st.st_uid != f.uid || (st.st_mode & 07777) != f.mode)
+    if (!plain || st.st_uid != f.uid || (st.st_mode & 07777) != f.mode)
         why << "owner " << st.st_uid << " mode " << std::oct << st.st_mode << std::dec << "; ";
-    if (id != f.id)
-        why << "user.id " << id << "; ";
-    if (got_acl != (f.id == "secret" ? acl : ""))
+    if (vlxtest::xattr_of(path, "user.id") != f.id)
+        why << "user.id " << vlxtest::xattr_of(path, "user.id") << "; ";
+    if (vlxtest::xattr_of(path, "system.posix_acl_access") != (f.id == "secret" ? acl : "(none)"))
         why << "another ACL; ";
     return why.str();
 }
@@ -1065,16 +1044,11 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
                                 {d_fd, "out.doc", 65534, 0644, "D"},
                                 {priv_fd, "out.doc", 0, 0660, "secret"}};
     for (const raced_file& f : files) {
-        const int fd = openat(f.folder, f.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(write_text(fd, "old " + f.id));
-        ASSERT_EQ(fsetxattr(fd, "user.id", f.id.data(), f.id.size(), 0), 0) << "no user attributes here";
-        if (f.id == "secret") {
-            ASSERT_EQ(fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0), 0) << "no ACL here";
-        }
-        ASSERT_EQ(fchown(fd, f.uid, f.uid), 0);
-        ASSERT_EQ(fchmod(fd, f.mode), 0);
-        close(fd);
+        vlxtest::spit(f.path(), "old " + f.id);
+        ASSERT_EQ(setxattr(f.path().c_str(), "user.id", f.id.data(), f.id.size(), 0), 0) << "no user attributes here";
+        ASSERT_TRUE(f.id != "secret" || setxattr(f.path().c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0)
+            << "no ACL here";
+        ASSERT_TRUE(chown(f.path().c_str(), f.uid, f.uid) == 0 && chmod(f.path().c_str(), f.mode) == 0);
     }
     for (const auto& [link, to] : {std::pair{"out.doc", std::string("A.doc")}, {"alt", priv + "/victim"}, {"dl", priv}}) {
         ASSERT_EQ(symlinkat(to.c_str(), home_fd, link), 0);
@@ -1114,9 +1088,7 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
             EXPECT_EQ(raced_file_state(f, acl, &now), "") << f.id;
             if (now) {
                 ++changed[k / 2];
-                const int fd = openat(f.folder, f.name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-                EXPECT_TRUE(fd >= 0 && write_text(fd, "old " + f.id)); // ready for the next round
-                close(fd);
+                vlxtest::spit(f.path(), "old " + f.id); // ready for the next round (a plain file, it was seen)
             }
         }
         EXPECT_LE(changed[0], 1) << "both files out.doc and alt lead to";

@@ -534,9 +534,7 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     const std::string plain = document("plain.doc");
 
     ASSERT_EQ(mkfifo((dir / "pipe.doc").c_str(), 0600), 0);
-    const std::string reader_dir = dir / "reader";
-    ASSERT_EQ(mkdir(reader_dir.c_str(), 0700), 0);
-    const int cat = vlxtest::start_program("/bin/cat", {dir / "pipe.doc"}, reader_dir, reader_dir);
+    const int cat = vlxtest::start_program("/bin/cat", {dir / "pipe.doc"}, dir.path, tmp.path);
     ASSERT_GT(cat, 0);
     // cat waits in its open first: a check that opened and closed the FIFO would end it at once
     const std::string wchan = "/proc/" + std::to_string(cat) + "/wchan";
@@ -551,7 +549,7 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     // cat ends by itself once it has copied the last bytes
     ASSERT_TRUE(vlxtest::wait_for_end(cat, 60, &cat_status)) << "cat did not end";
     EXPECT_TRUE(WIFEXITED(cat_status) && WEXITSTATUS(cat_status) == 0) << cat_status;
-    const std::string got = vlxtest::slurp(reader_dir + "/stdout");
+    const std::string got = vlxtest::slurp(dir / "stdout");
     EXPECT_TRUE(got == plain) << got.size() << " bytes, not " << plain.size();
     EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir / "pipe.doc"))) << "the FIFO was replaced";
 }

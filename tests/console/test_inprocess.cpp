@@ -48,11 +48,8 @@ TEST(Scanner, MisuseIsAnInternalError)
     ansi_cmd_line cl(a.argc(), a.ptrs.data(), TABLE);
     cl.next();
     ASSERT_FALSE(cl.valid());
-    const auto assertion = [](int line) {
-        return tk_mail_assertion::make_message("..\\TK/tk_cmdli", line) + " (level 2)";
-    };
-    EXPECT_EQ(ending([&] { cl.value(); }), assertion(147));
-    EXPECT_EQ(ending([&] { cl.next(); }), assertion(60));
+    EXPECT_EQ(vlxtest::thrown([&] { cl.value(); }), vlxtest::assertion("..\\TK/tk_cmdli", 147));
+    EXPECT_EQ(vlxtest::thrown([&] { cl.next(); }), vlxtest::assertion("..\\TK/tk_cmdli", 60));
 }
 
 TEST(Parse, OptionsActInCommandLineOrder)

@@ -9,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -28,10 +27,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace {
 
@@ -92,6 +89,13 @@ void PrintTo(const Failure& row, std::ostream* os)
     *os << row.name;
 }
 
+// The file's inode number, 0 when there is none.
+ino_t inode(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // Every file below folder, links not followed: what a plain file holds, where a link leads, or its
 // type.
 std::map<std::string, std::string> files_below(const std::string& folder)
@@ -120,10 +124,20 @@ protected:
     }
     std::string src = dir / "report.pdf";
 
+    // The document a run with args makes in dir/name; args name the source.
+    std::string document(const std::string& name, std::vector<std::string> args = {"--src=report.pdf"})
+    {
+        args.push_back("--dest=" + name);
+        const vlxtest::proc_result r = run(args);
+        const std::string doc = vlxtest::slurp(dir / name);
+        EXPECT_TRUE(r.status == 0 && doc.rfind("{\\rtf", 0) == 0) << r.describe() << doc.substr(0, 100);
+        return doc;
+    }
+
     // The rows of WritableFileThatCannotBeReplacedIsOverwrittenInPlace.
     void expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
                                      bool no_fallocate = false,
-                                     const std::function<void(const std::string&)>& prepare = {});
+                                     const std::function<void(const std::string&)>& prepare = [](const std::string&) {});
 };
 
 TEST(VlxrunUsage, TextIsExact)
@@ -224,11 +238,15 @@ std::vector<Failure> failures()
         {"DestinationIsTheSource", {src, "--dest={dir}/report.pdf"}, same, ""},
         // a source found in another letter case is the file every check sees
         {"SourceInAnotherLetterCase", {"--src=REPORT.PDF", "--dest=report.pdf"}, same, ""},
+        // runs that pass: no destination given, the source's name with ".doc", also when found as report.pdf
+        {"DefaultDestinationIsTheSourceWithDoc", {"--src=report.pdf"}, "", "", {}, {}, false, 0, "report.doc"},
+        {"DefaultDestinationOfASourceInAnotherLetterCase", {"--src=Report.pdf"}, "", "", {}, {}, false, 0, "report.doc"},
     };
 }
 
 // Each run ends with its message and exit status and changes no file: the source, an existing
-// document, the profile and a log file stay as they were, and no file is made.
+// document, the profile and a log file stay as they were, and no file is made but the document of a
+// run that passes.
 TEST_P(Vlxrun, FailuresExitWithTheirMessages)
 {
     const Failure& row = GetParam();
@@ -256,7 +274,9 @@ TEST_P(Vlxrun, FailuresExitWithTheirMessages)
     EXPECT_EQ(got.err, row.err);
     std::map<std::string, std::string> after = files_below(dir.path);
     if (!row.made.empty()) {
-        EXPECT_NE(vlxtest::slurp(dir / row.made).find("Second page text"), std::string::npos);
+        const std::string doc = vlxtest::slurp(dir / row.made);
+        EXPECT_TRUE(doc.rfind("{\\rtf", 0) == 0 && vlxtest::rtf_braces_ok(doc)) << doc.substr(0, 100);
+        EXPECT_NE(doc.find("Second page text"), std::string::npos);
         after.erase("/" + row.made);
     }
     EXPECT_EQ(after, before);
@@ -298,22 +318,30 @@ TEST_F(Vlxrun, ClosedStandardStreamIsNeverTheDestination)
 // through the stream as it was opened, and the program's own lines go to standard error.
 TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=text.doc", "--no_graph"}).status, 0);
+    const std::string plain = document("plain.doc"), text = document("text.doc", {"--src=report.pdf", "--no_graph"});
     const std::string graphics_off = "Graphics is OFF\nGraphics is OFF\n"; // one line a page
-
-    for (const char* dest : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
-        SCOPED_TRACE(dest);
-        const vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" --no_graph | cat >piped.doc", {dest});
+    // {destination, how standard output is opened, --no_graph}: a pipe, a file it appends to, the
+    // destination's own name; a file is written through the stream, never replaced
+    const struct {
+        const char *dest, *redirect;
+        bool text;
+    } rows[] = {{"-", "| cat >out.doc", true},          {"/dev/stdout", "| cat >out.doc", true},
+                {"/dev/fd/1", "| cat >out.doc", true},  {"/proc/self/fd/1", "| cat >out.doc", true},
+                {"/dev/stdout", ">>out.doc", false},   {"out.doc", ">out.doc", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.dest) + " " + row.redirect);
+        vlxtest::spit(dir / "out.doc", "old document\n");
+        const ino_t before = inode(dir / "out.doc");
+        const vlxtest::proc_result r =
+            shell(std::string("v --src=report.pdf --dest=\"$1\" ") + (row.text ? "--no_graph " : "") + row.redirect, {row.dest});
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_EQ(r.err, graphics_off);
-        const std::string got = vlxtest::slurp(dir / "piped.doc");
-        EXPECT_TRUE(got == vlxtest::slurp(dir / "text.doc")) << got.substr(0, 100);
+        EXPECT_EQ(r.err, row.text ? graphics_off : "");
+        const std::string got = vlxtest::slurp(dir / "out.doc");
+        EXPECT_TRUE(got == (row.text ? text : "old document\n" + plain)) << got.substr(0, 100);
+        EXPECT_EQ(inode(dir / "out.doc"), before);
     }
     EXPECT_EQ(vlxtest::names_starting(dir.path, ""),
-              (std::vector<std::string>{"piped.doc", "plain.doc", "report.pdf", "text.doc"}));
+              (std::vector<std::string>{"out.doc", "plain.doc", "report.pdf", "text.doc"}));
     // without a temporary folder the first page fails: the document's head has gone out, closed
     const vlxtest::proc_result cut = run({"--src=report.pdf", "--dest=-"}, {{"TMPDIR", dir / "none"}});
     EXPECT_EQ(cut.status, 255);
@@ -322,32 +350,10 @@ TEST_F(Vlxrun, DestinationThatIsStandardOutputIsWrittenThroughIt)
     EXPECT_TRUE(head.size() + 3 == cut.out.size() && head.size() < plain.size() && plain.rfind(head, 0) == 0)
         << cut.out.substr(0, 600);
 
-    // appended when the stream appends; the file is never replaced
-    vlxtest::spit(dir / "app.doc", "old document\n");
-    struct stat before, after;
-    ASSERT_EQ(stat((dir / "app.doc").c_str(), &before), 0);
-    vlxtest::proc_result r = shell("v --src=report.pdf --dest=\"$1\" >>app.doc", {"/dev/stdout"});
-    EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_TRUE(vlxtest::slurp(dir / "app.doc") == "old document\n" + plain) << vlxtest::slurp(dir / "app.doc").substr(0, 100);
-    ASSERT_EQ(stat((dir / "app.doc").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-
-    // standard output redirected to the destination's own name
-    vlxtest::spit(dir / "own.doc", "old document");
-    ASSERT_EQ(stat((dir / "own.doc").c_str(), &before), 0);
-    r = shell("v --src=report.pdf --dest=\"$1\" --no_graph >own.doc", {"own.doc"});
-    EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_EQ(r.err, graphics_off);
-    const std::string own = vlxtest::slurp(dir / "own.doc");
-    EXPECT_EQ(own.rfind("{\\rtf", 0), 0u) << own.substr(0, 100);
-    EXPECT_EQ(own.find("Graphics is OFF"), std::string::npos);
-    ASSERT_EQ(stat((dir / "own.doc").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-
     // a profile's log file that is that stream would be emptied and mixed into the document
     vlxtest::spit(dir / "log.vlx", "[Generic settings]\r\nlogfile=out.log\r\n");
     vlxtest::spit(dir / "out.log", "keep");
-    r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", {"-"});
+    const vlxtest::proc_result r = shell("v --profile=log.vlx --src=report.pdf --dest=\"$1\" >>out.log", {"-"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:\nLogfile name should differ from the source, destination and profile names.\n");
     EXPECT_EQ(vlxtest::slurp(dir / "out.log"), "keep");
@@ -377,8 +383,7 @@ TEST_F(Vlxrun, StandardOutputOnTheSourceIsRefused)
 // shows: for a deleted file that is a new file "del.doc (deleted)", and the descriptor gets nothing.
 TEST_F(Vlxrun, DestinationNamingADescriptorIsWrittenThroughIt)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     for (const char* dest : {"/dev/fd/3", "/proc/self/fd/3", "/proc/thread-self/fd/3"}) {
         SCOPED_TRACE(dest);
         const vlxtest::proc_result r =
@@ -406,43 +411,44 @@ TEST_F(Vlxrun, DestinationNamingADescriptorIsWrittenThroughIt)
     EXPECT_TRUE(got == plain) << got.substr(0, 100);
 }
 
+// An environment that adds options to AddressSanitizer's (a build without it ignores them).
+std::map<std::string, std::string> asan_options(const std::string& options)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {{"ASAN_OPTIONS", std::string(asan ? asan : "") + options}};
+}
+
 // A profile of any size is read in the same little memory, its first line over the limit ending
 // the run at once. Under AddressSanitizer, which reserves far more address space than any limit
 // on it would let through, the limit is its own on mapped memory.
 TEST_F(Vlxrun, HugeProfileEndsAtItsFirstLongLineUnderAMemoryLimit)
 {
-    std::map<std::string, std::string> env;
-    std::vector<std::string> prefix;
 #if defined(__SANITIZE_ADDRESS__)
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":mmap_limit_mb=256";
+    const std::vector<std::string> prefix;
 #else
-    prefix = {"prlimit", "--as=" + std::to_string(1LL << 30), "--"};
+    const std::vector<std::string> prefix = {"prlimit", "--as=" + std::to_string(1LL << 30), "--"};
 #endif
-    const std::string head = "[Generic settings]\r\nmode=1\r\n";
-    vlxtest::spit(dir / "small.vlx", head);
-    const vlxtest::proc_result small = run({"--profile=small.vlx", "--src=" + src, "--dest=small.doc"}, env, prefix);
-    EXPECT_EQ(small.status, 0) << "the limit lets an ordinary run through: " << small.describe();
     // 22 MB of short lines, each a key of its own: only the keys the settings read are kept
+    const std::string head = "[Generic settings]\r\nmode=1\r\n";
     std::string many = head;
     char line[16];
     for (int i = 0; i < 2000000; ++i)
         many.append(line, std::snprintf(line, sizeof line, "k%07d=v\n", i));
-    vlxtest::spit(dir / "many.vlx", many);
-    const vlxtest::proc_result short_lines =
-        run({"--profile=many.vlx", "--src=" + src, "--dest=many.doc"}, env, prefix);
-    EXPECT_EQ(short_lines.status, 0) << short_lines.describe();
-    // sparse: a valid first line, then 4 GiB of NUL bytes without a line end
-    for (long long size : {1LL << 30, (4LL << 30) + 1}) {
-        SCOPED_TRACE(size);
-        vlxtest::spit(dir / "huge.vlx", head);
-        ASSERT_EQ(truncate((dir / "huge.vlx").c_str(), size), 0);
-        const vlxtest::proc_result huge = run({"--profile=huge.vlx", "--src=" + src, "--dest=huge.doc"}, env, prefix);
-        EXPECT_EQ(huge.status, 255) << huge.describe();
-        EXPECT_EQ(huge.out, "Internal error: " + tk_mail_assertion::make_message("..\\TK/tk_prof", 109) + "\n");
-        EXPECT_EQ(huge.err, "");
+    // {profile, its size}: the limit lets an ordinary run through; sparse, a valid first line, then
+    // 1 or 4 GiB of NUL bytes without a line end
+    const std::pair<const std::string&, long long> rows[] = {{head, 0}, {many, 0}, {head, 1LL << 30}, {head, (4LL << 30) + 1}};
+    for (const auto& [text, size] : rows) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes, " + std::to_string(size));
+        vlxtest::spit(dir / "p.vlx", text);
+        ASSERT_TRUE(size == 0 || truncate((dir / "p.vlx").c_str(), size) == 0);
+        const vlxtest::proc_result r =
+            run({"--profile=p.vlx", "--src=" + src, "--dest=out.doc"}, asan_options(":mmap_limit_mb=256"), prefix);
+        EXPECT_EQ(r.status, size ? 255 : 0) << r.describe();
+        EXPECT_EQ(r.out, size ? "Internal error: " + tk_mail_assertion::make_message("..\\TK/tk_prof", 109) + "\n" : "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(std::filesystem::exists(dir / "out.doc"), !size);
+        std::remove((dir / "out.doc").c_str());
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "huge.doc"));
 }
 
 TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
@@ -473,9 +479,7 @@ TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
         EXPECT_TRUE(held == row.old) << held.size() << " bytes: " << held.substr(0, 60);
         EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
-    struct stat st;
-    ASSERT_EQ(lstat((dir / "link.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.doc"));
     // one the parent ignores stays ignored (nohup): the run goes on to its end
     const vlxtest::SignalledRun r = vlxtest::signal_while_writing(vlxtest::vlxrun_path(),
         {"--src=" + dir / "long.pdf", "--dest=" + dir / "out.doc"}, dir.path, tmp.path, SIGUSR1, {SIGUSR1});
@@ -489,13 +493,8 @@ TEST_F(Vlxrun, SignalDuringARunLeavesTheOldDocumentAndNoTemporaryFile)
 // an alternate stack. AddressSanitizer keeps one of its own unless told not to.
 TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 {
-    std::map<std::string, std::string> env;
-#if defined(__SANITIZE_ADDRESS__)
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":use_sigaltstack=0";
-#endif
-    const vlxtest::proc_result r =
-        run({"--src=" + src, "--dest=out.doc"}, env, {"prlimit", "--stack=65536", "--core=0", "--"});
+    const vlxtest::proc_result r = run({"--src=" + src, "--dest=out.doc"}, asan_options(":use_sigaltstack=0"),
+                                       {"prlimit", "--stack=65536", "--core=0", "--"});
     EXPECT_EQ(r.status, 128 + SIGSEGV) << r.describe();
 }
 
@@ -504,8 +503,7 @@ TEST_F(Vlxrun, StackOverflowLeavesNoTemporaryFile)
 TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 {
     vlxtest::write_long_pdf(dir / "long.pdf", 20);
-    ASSERT_EQ(run({"--src=long.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc", {"--src=long.pdf"});
     // the reader is gone long before the document's end: more than a pipe holds
     const vlxtest::proc_result piped =
         shell("{ v --src=long.pdf --dest=- 2>err.txt; echo $? >status.txt; } | head -c 100 >head.txt");
@@ -533,24 +531,17 @@ TEST_F(Vlxrun, WriteOntoAClosedPipeOrPastTheSizeLimitIsAnError)
 // file and stays a FIFO; a pipe as standard output is in DestinationThatIsStandardOutputIsWrittenThroughIt.
 TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    ASSERT_EQ(plain.rfind("{\\rtf", 0), 0u);
+    const std::string plain = document("plain.doc");
 
     ASSERT_EQ(mkfifo((dir / "pipe.doc").c_str(), 0600), 0);
-    const std::string reader_dir = dir / "reader";
-    ASSERT_EQ(mkdir(reader_dir.c_str(), 0700), 0);
-    const int cat = vlxtest::start_program("/bin/cat", {dir / "pipe.doc"}, reader_dir, reader_dir);
+    const int cat = vlxtest::start_program("/bin/cat", {dir / "pipe.doc"}, dir.path, tmp.path);
     ASSERT_GT(cat, 0);
     // cat waits in its open first: a check that opened and closed the FIFO would end it at once
     const std::string wchan = "/proc/" + std::to_string(cat) + "/wchan";
     int cat_status = 0;
-    bool waiting = false, ended = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(waiting = vlxtest::slurp(wchan) == "wait_for_partner") &&
-           !(ended = waitpid(cat, &cat_status, WNOHANG) == cat) && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!waiting && !ended)
+    bool waiting = false;
+    if (!vlxtest::wait_until([&] { return (waiting = vlxtest::slurp(wchan) == "wait_for_partner") ||
+                                          waitpid(cat, &cat_status, WNOHANG) == cat; }, 60))
         vlxtest::wait_for_end(cat, 0, &cat_status);
     ASSERT_TRUE(waiting) << "cat did not wait in its open for a writer: " << cat_status;
     const vlxtest::proc_result fifo = run({"--src=report.pdf", "--dest=pipe.doc"});
@@ -558,25 +549,9 @@ TEST_F(Vlxrun, FifoAndPipeDestinationsGetTheBytesOfAPlainFile)
     // cat ends by itself once it has copied the last bytes
     ASSERT_TRUE(vlxtest::wait_for_end(cat, 60, &cat_status)) << "cat did not end";
     EXPECT_TRUE(WIFEXITED(cat_status) && WEXITSTATUS(cat_status) == 0) << cat_status;
-    const std::string got = vlxtest::slurp(reader_dir + "/stdout");
+    const std::string got = vlxtest::slurp(dir / "stdout");
     EXPECT_TRUE(got == plain) << got.size() << " bytes, not " << plain.size();
-    struct stat st;
-    ASSERT_EQ(lstat((dir / "pipe.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
-}
-
-// The tmpfs pages a file of n bytes takes.
-size_t fs_pages(size_t n)
-{
-    return (n + 4095) / 4096;
-}
-
-size_t count_of(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir / "pipe.doc"))) << "the FIFO was replaced";
 }
 
 // Without room for the new document a run ends with the system's text, keeps the old document
@@ -586,9 +561,8 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs a small tmpfs, and mounting one needs root";
     const std::string no_space = "Error:\nNo space left on device\n";
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
-    const size_t doc = fs_pages(plain.size());
+    const std::string plain = document("plain.doc");
+    const size_t doc = (plain.size() + 4095) / 4096; // the tmpfs pages it takes
 
     // In place: both names of a hard-linked "OLD" (one page), the temporary file beside them. The
     // copy needs doc - 1 pages more than the doc + 1 in use, so it fits from 2 x doc pages on; where
@@ -604,8 +578,7 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
         vlxtest::spit(fs / "a.doc", "OLD");
         ASSERT_EQ(link((fs / "a.doc").c_str(), (fs / "b.doc").c_str()), 0);
         const std::vector<std::string> args = {"--src=report.pdf", "--dest=" + fs / "a.doc"};
-        const vlxtest::proc_result got =
-            no_fallocate ? run_without_fallocate(args) : run(args);
+        const vlxtest::proc_result got = no_fallocate ? run_without_fallocate(args) : run(args);
         EXPECT_EQ(got.status, fits ? 0 : 255);
         EXPECT_EQ(got.out + got.err, fits ? "" : no_space);
         const std::string want = fits ? plain : "OLD";
@@ -625,15 +598,14 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
                                             ": words enough to make the document long.");
     }
     w.save(dir / "long.pdf");
-    ASSERT_EQ(run({"--src=long.pdf", "--dest=long.doc", "--no_graph"}).status, 0);
-    const size_t long_size = vlxtest::slurp(dir / "long.doc").size();
+    const size_t long_size = document("long.doc", {"--src=long.pdf", "--no_graph"}).size();
     {
-        vlxtest::TmpfsMount fs("vlxfull", (1 + fs_pages(long_size / 4)) * 4096);
+        vlxtest::TmpfsMount fs("vlxfull", (1 + (long_size / 4 + 4095) / 4096) * 4096);
         ASSERT_NE(fs.path, "") << fs.why_not;
         vlxtest::spit(fs / "out.doc", "OLD");
         const vlxtest::proc_result got =
             run({"--src=long.pdf", "--dest=" + fs / "out.doc", "--no_graph"});
-        const size_t pages = count_of(got.out, "Graphics is OFF\n");
+        const size_t pages = vlxtest::count_of(got.out, "Graphics is OFF\n");
         EXPECT_EQ(got.status, 255);
         EXPECT_EQ(got.out.substr(got.out.size() - std::min(got.out.size(), no_space.size())), no_space);
         EXPECT_GE(pages, size_t(count / 4 - 3)) << got.out;
@@ -657,34 +629,19 @@ TEST_F(Vlxrun, FullFileSystemEndsTheRunWhereItFillsAndKeepsTheOldDocument)
 // it ends, false then with its wait status.
 bool waits_for_flock(int pid, int* status)
 {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < give_up) {
+    bool waits = false;
+    vlxtest::wait_until([&] {
         std::istringstream locks(vlxtest::slurp("/proc/locks"));
-        for (std::string line; std::getline(locks, line);) {
+        for (std::string line; !waits && std::getline(locks, line);) {
             // "1: -> FLOCK  ADVISORY  WRITE 31315 fe:00:10955390 0 EOF"
             std::istringstream words(line);
             std::string n, arrow, kind, advisory, how, holder;
             words >> n >> arrow >> kind >> advisory >> how >> holder;
-            if (arrow == "->" && kind == "FLOCK" && holder == std::to_string(pid))
-                return true;
+            waits = arrow == "->" && kind == "FLOCK" && holder == std::to_string(pid);
         }
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// Waits (seconds at most) for the process to end by itself; false when it has not, left running.
-bool ends_within(int pid, int seconds, int* status)
-{
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < give_up) {
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+        return waits || waitpid(pid, status, WNOHANG) == pid;
+    }, 60);
+    return waits;
 }
 
 // A run that overwrites a hard-linked document in place waits for the lock of another writer of it
@@ -693,8 +650,7 @@ bool ends_within(int pid, int seconds, int* status)
 // left, and once the lock is let go the run puts its own whole document in place.
 TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     const std::string dest = dir / "a.doc";
     vlxtest::spit(dest, "OLD");
     ASSERT_EQ(link(dest.c_str(), (dir / "b.doc").c_str()), 0);
@@ -702,8 +658,7 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         SCOPED_TRACE(sig ? strsignal(sig) : "lock let go");
         vlxtest::spit(dest, "OLD");
         const int held = open(dest.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(held, 0);
-        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        ASSERT_TRUE(held >= 0 && flock(held, LOCK_EX) == 0);
         const int pid = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + src, "--dest=" + dest}, dir.path, tmp.path);
         ASSERT_GT(pid, 0);
         int status = 0;
@@ -715,20 +670,16 @@ TEST_F(Vlxrun, InPlaceCopyWaitsForAnotherWritersLockAndASignalStillEndsIt)
         bool ended = !waited;
         if (waited && sig) {
             ASSERT_EQ(kill(pid, sig), 0);
-            ended = ends_within(pid, 30, &status);
+            ended = vlxtest::wait_for_end(pid, 30, &status, false);
             EXPECT_TRUE(ended) << "the signal did not end the wait";
         }
         close(held);
         if (!ended) {
             ASSERT_TRUE(vlxtest::wait_for_end(pid, 120, &status));
         }
-        if (sig) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-            EXPECT_EQ(vlxtest::slurp(dest), "OLD");
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << vlxtest::slurp(dir / "stdout");
-            EXPECT_TRUE(vlxtest::slurp(dest) == plain) << vlxtest::slurp(dest).size() << " bytes";
-        }
+        EXPECT_TRUE(sig ? WIFSIGNALED(status) && WTERMSIG(status) == sig : WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << status << vlxtest::slurp(dir / "stdout");
+        EXPECT_TRUE(vlxtest::slurp(dest) == (sig ? "OLD" : plain)) << vlxtest::slurp(dest).size() << " bytes";
         EXPECT_EQ(vlxtest::slurp(dir / "b.doc"), vlxtest::slurp(dest));
         EXPECT_TRUE(vlxtest::no_temporary_file(dir.path, tmp.path));
     }
@@ -751,13 +702,9 @@ TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
         ASSERT_GT(pid, 0);
         // a page's picture is being written: the run checked its destination long ago
         int status = 0;
-        bool seen = false, ended = false;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!seen && !ended && std::chrono::steady_clock::now() < give_up) {
-            seen = !vlxtest::names_starting(tmp.path, "TMP").empty();
-            ended = !seen && waitpid(pid, &status, WNOHANG) == pid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        bool seen = false;
+        vlxtest::wait_until([&] { return (seen = !vlxtest::names_starting(tmp.path, "TMP").empty()) ||
+                                         waitpid(pid, &status, WNOHANG) == pid; }, 60);
         ASSERT_TRUE(seen) << "no page picture seen: " << vlxtest::slurp(dir / "stdout");
         const std::string swap = dir / "swap.doc";
         if (swapped_for == "nothing") {
@@ -777,6 +724,13 @@ TEST_F(Vlxrun, HardLinkedDestinationSwappedDuringTheRunIsRefused)
         for (const char* name : {"a.doc", "b.doc", "other.doc"})
             std::remove((dir / name).c_str());
     }
+}
+
+// A new folder of mode whatever the umask, given to uid and gid when named.
+void new_folder(const std::string& path, mode_t mode, uid_t uid = -1, gid_t gid = -1)
+{
+    ASSERT_TRUE(mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0)
+        << path << ": " << std::strerror(errno);
 }
 
 // Sets or clears a folder's immutable flag (chattr +i); false where the file system or the user
@@ -803,19 +757,16 @@ bool set_immutable(const std::string& folder, bool on)
 void Vlxrun::expect_overwritten_in_place(mode_t folder_mode, mode_t file_mode, const vlxtest::OtherUser* user,
                                          bool no_fallocate, const std::function<void(const std::string&)>& prepare)
 {
-    ASSERT_EQ(run({"--src=report.pdf", "--dest=plain.doc"}).status, 0);
-    const std::string plain = vlxtest::slurp(dir / "plain.doc");
+    const std::string plain = document("plain.doc");
     const std::string tmp = dir / "tmp", folder = dir / "folder", dest = folder + "/out.doc";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(new_folder(tmp, 0777));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(src.c_str(), 0644), 0);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     vlxtest::spit(dest, std::string(100000, 'o')); // more blocks than one for the C library to look into
     ASSERT_EQ(chmod(dest.c_str(), file_mode), 0);
     ASSERT_EQ(chmod(folder.c_str(), folder_mode), 0);
-    if (prepare)
-        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+    ASSERT_NO_FATAL_FAILURE(prepare(folder));
     const std::vector<std::string> names = vlxtest::names_starting(folder, "");
     struct stat before;
     ASSERT_EQ(stat(dest.c_str(), &before), 0);
@@ -890,10 +841,8 @@ TEST_F(Vlxrun, UmaskThatClearsTheOwnersWriteBitStillConverts)
     std::vector<std::string> prefix = user.prefix;
     prefix.insert(prefix.end(), {"sh", "-c", "umask 0277 && exec \"$@\"", "sh"});
     const std::string tmp = dir / "tmp", out = dir / "out";
-    for (const std::string& d : {tmp, out}) {
-        ASSERT_EQ(mkdir(d.c_str(), 0777), 0);
-        ASSERT_EQ(chmod(d.c_str(), 0777), 0);
-    }
+    for (const std::string& d : {tmp, out})
+        ASSERT_NO_FATAL_FAILURE(new_folder(d, 0777));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(src.c_str(), 0644), 0);
     for (bool graphics : {false, true}) {
@@ -944,8 +893,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
     const uid_t uid = root ? 65534 : geteuid();
     const gid_t gid = root ? 65534 : getegid();
     const std::string home = dir / "home", victim = dir / "victim.txt", dest = home + "/long.doc";
-    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-    ASSERT_EQ(chown(home.c_str(), uid, gid), 0);
+    ASSERT_NO_FATAL_FAILURE(new_folder(home, 0755, uid, gid));
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     vlxtest::write_long_pdf(home + "/long.pdf", 40);
     vlxtest::spit(victim, "secret");
@@ -967,8 +915,7 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
             ASSERT_EQ(chown(dest.c_str(), uid, gid), 0);
             ASSERT_EQ(chmod(dest.c_str(), row.old_mode), 0);
         }
-        if (row.linked)
-            ASSERT_EQ(link(dest.c_str(), (home + "/other.doc").c_str()), 0);
+        ASSERT_TRUE(!row.linked || link(dest.c_str(), (home + "/other.doc").c_str()) == 0);
         const int in = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(in, 0);
         ASSERT_GE(inotify_add_watch(in, home.c_str(), IN_CREATE), 0);
@@ -987,21 +934,16 @@ TEST_F(Vlxrun, TemporaryDocumentSwappedForALinkChangesNoFileElsewhere)
         EXPECT_TRUE(held == "secret") << "written through the link: " << held.substr(0, 40);
         struct stat after;
         ASSERT_EQ(lstat(victim.c_str(), &after), 0);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, before.st_gid);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        struct stat st;
+        EXPECT_TRUE(after.st_uid == before.st_uid && after.st_gid == before.st_gid && after.st_mode == before.st_mode)
+            << after.st_uid << ":" << after.st_gid << " " << std::oct << after.st_mode;
         const std::string doc = vlxtest::slurp(dest);
-        if (row.linked) {
-            EXPECT_EQ(doc.rfind("{\\rtf", 0), 0u) << "read through the link: " << doc.substr(0, 40);
-            EXPECT_TRUE(vlxtest::slurp(home + "/other.doc") == doc);
-        } else if (row.old_mode) {
-            ASSERT_EQ(lstat(dest.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-            EXPECT_TRUE(doc == "old") << doc.substr(0, 40);
-        } else {
-            EXPECT_NE(lstat(dest.c_str(), &st), 0) << "a document was put in place";
-        }
+        EXPECT_EQ(int(std::filesystem::symlink_status(dest).type()),
+                  int(row.old_mode ? std::filesystem::file_type::regular : std::filesystem::file_type::not_found));
+        if (row.linked)
+            EXPECT_TRUE(doc.rfind("{\\rtf", 0) == 0 && vlxtest::slurp(home + "/other.doc") == doc)
+                << "read through the link: " << doc.substr(0, 40);
+        else
+            EXPECT_TRUE(doc == (row.old_mode ? "old" : "")) << doc.substr(0, 40);
         EXPECT_TRUE(vlxtest::no_temporary_file(home, tmp.path));
     }
 }
@@ -1016,20 +958,6 @@ TEST_F(Vlxrun, ProfileLogFileGetsTheLinesFromBeforeTheNamesWereKnown)
     r = run({"--profile=log.vlx", "--src=report.pdf"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(vlxtest::slurp(dir / "run.log").find("src=[report.pdf]"), std::string::npos);
-}
-
-TEST_F(Vlxrun, DefaultDestinationIsTheSourceWithDoc)
-{
-    vlxtest::proc_result r = run({"--src=report.pdf"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out + r.err, "");
-    std::string rtf = vlxtest::slurp(dir / "report.doc");
-    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
-    EXPECT_TRUE(vlxtest::rtf_braces_ok(rtf));
-    ASSERT_EQ(std::remove((dir / "report.doc").c_str()), 0);
-    r = run({"--src=Report.pdf"}); // found as report.pdf
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(vlxtest::slurp(dir / "report.doc").rfind("{\\rtf", 0), 0u);
 }
 
 // The other user of the racing test, in folder: exchanges the links out.doc and alt, and the folder d
@@ -1048,11 +976,6 @@ int exchange_names(const std::string& folder)
     return links > 0 && folders > 0 ? 0 : 1;
 }
 
-bool write_text(int fd, const std::string& text)
-{
-    return write(fd, text.data(), text.size()) == ssize_t(text.size());
-}
-
 // What a racing run may change of a file: its content, to the document.
 struct raced_file {
     int folder;
@@ -1060,33 +983,26 @@ struct raced_file {
     uid_t uid;
     mode_t mode;
     std::string id; // its user.id attribute and old content
+    std::string path() const { return "/proc/self/fd/" + std::to_string(folder) + "/" + name; }
 };
 
 // "" when the file is a plain one with its owner, mode and attributes (an ACL on secret only), else
 // what is wrong. *changed tells whether it holds a document now.
 std::string raced_file_state(const raced_file& f, const std::string& acl, bool* changed)
 {
-    const int fd = openat(f.folder, f.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0)
-        return "cannot be opened without following a link";
-    char buf[256];
-    const ssize_t n_id = fgetxattr(fd, "user.id", buf, sizeof buf);
-    const std::string id = n_id < 0 ? "none" : std::string(buf, size_t(n_id));
-    const ssize_t a = fgetxattr(fd, "system.posix_acl_access", buf, sizeof buf);
-    const std::string got_acl = a < 0 ? "" : std::string(buf, size_t(a));
-    const ssize_t n = pread(fd, buf, 5, 0);
-    close(fd);
-    const std::string head(buf, size_t(std::max<ssize_t>(n, 0)));
+    const std::string path = f.path();
+    struct stat st {};
+    const bool plain = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string head = plain ? vlxtest::slurp(path).substr(0, 5) : "";
     *changed = head == "{\\rtf";
     std::ostringstream why;
     if (!*changed && head != ("old " + f.id).substr(0, 5))
         why << "neither the old content nor a document; ";
-    if (!S_ISREG(st.st_mode) || st.st_uid != f.uid || (st.st_mode & 07777) != f.mode)
+    if (!plain || st.st_uid != f.uid || (st.st_mode & 07777) != f.mode)
         why << "owner " << st.st_uid << " mode " << std::oct << st.st_mode << std::dec << "; ";
-    if (id != f.id)
-        why << "user.id " << id << "; ";
-    if (got_acl != (f.id == "secret" ? acl : ""))
+    if (vlxtest::xattr_of(path, "user.id") != f.id)
+        why << "user.id " << vlxtest::xattr_of(path, "user.id") << "; ";
+    if (vlxtest::xattr_of(path, "system.posix_acl_access") != (f.id == "secret" ? acl : "(none)"))
         why << "another ACL; ";
     return why.str();
 }
@@ -1102,14 +1018,10 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: the run and the user who changes its names must differ";
     vlxtest::TempDir dir{"vlxrace", vlxtest::OtherUser::temp_root()};
-    const std::string home = dir / "home", priv = dir / "root", io = dir / "io", tmp = dir / "tmp";
-    for (const std::string& d : {home, home + "/d", priv, io, tmp})
-        ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    const std::string home = dir / "home", priv = dir / "root", tmp = dir / "tmp";
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-    for (const std::string& d : {home, home + "/d"}) {
-        ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(d.c_str(), 0755), 0);
-    }
+    for (const std::string& d : {home, home + "/d", priv, dir / "run0", dir / "run1", tmp})
+        ASSERT_NO_FATAL_FAILURE(d.rfind(home, 0) == 0 ? new_folder(d, 0755, 65534, 65534) : new_folder(d, 0700));
     vlxtest::OtherUser user(std::filesystem::read_symlink("/proc/self/exe").string());
     ASSERT_TRUE(user.ok) << user.why;
     std::vector<std::string> probe = user.prefix;
@@ -1130,75 +1042,39 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
                                 {d_fd, "out.doc", 65534, 0644, "D"},
                                 {priv_fd, "out.doc", 0, 0660, "secret"}};
     for (const raced_file& f : files) {
-        const int fd = openat(f.folder, f.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(write_text(fd, "old " + f.id));
-        ASSERT_EQ(fsetxattr(fd, "user.id", f.id.data(), f.id.size(), 0), 0) << "no user attributes here";
-        if (f.id == "secret") {
-            ASSERT_EQ(fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0), 0) << "no ACL here";
-        }
-        ASSERT_EQ(fchown(fd, f.uid, f.uid), 0);
-        ASSERT_EQ(fchmod(fd, f.mode), 0);
-        close(fd);
+        vlxtest::spit(f.path(), "old " + f.id);
+        ASSERT_EQ(setxattr(f.path().c_str(), "user.id", f.id.data(), f.id.size(), 0), 0) << "no user attributes here";
+        ASSERT_TRUE(f.id != "secret" || setxattr(f.path().c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0)
+            << "no ACL here";
+        ASSERT_TRUE(chown(f.path().c_str(), f.uid, f.uid) == 0 && chmod(f.path().c_str(), f.mode) == 0);
     }
     for (const auto& [link, to] : {std::pair{"out.doc", std::string("A.doc")}, {"alt", priv + "/victim"}, {"dl", priv}}) {
         ASSERT_EQ(symlinkat(to.c_str(), home_fd, link), 0);
         ASSERT_EQ(fchownat(home_fd, link, 65534, 65534, AT_SYMLINK_NOFOLLOW), 0);
     }
-    int in[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    const int out = open((io + "/helper.out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    std::vector<std::string> argv = user.prefix;
-    argv.insert(argv.end(), {"env", "VLX_RACE_FOLDER=" + home, "XDG_CONFIG_HOME=" + home + "/none",
-                             "VLX_TEST_CONFIG=" + home + "/none", user.program,
-                             "--gtest_filter=VlxrunRace.RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound"});
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t helper = fork();
-    if (helper == 0) {
-        dup2(in[0], 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out);
-    if (helper < 0)
-        close(in[1]);
-    ASSERT_GT(helper, 0);
-    // Its input ends at the end of the scope, on a failed assertion too; it is waited for there.
-    struct helper_end {
-        int input;
-        pid_t pid;
-        int status = -1;
-        bool ended = false;
-        ~helper_end() { stop(); }
-        void stop()
-        {
-            if (input >= 0 && close(input) == 0)
-                ended = vlxtest::wait_for_end(pid, 60, &status);
-            input = -1;
-        }
-    } ending{in[1], helper};
+    // That user's process; its input ends, and it is waited for, at the end of the scope, on a failed
+    // assertion too.
+    std::string command;
+    for (const std::string& word : user.prefix)
+        command += "'" + word + "' ";
+    command += "env 'VLX_RACE_FOLDER=" + home + "' 'XDG_CONFIG_HOME=" + home + "/none' 'VLX_TEST_CONFIG=" + home +
+               "/none' '" + user.program + "' --gtest_filter=" +
+               "VlxrunRace.RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound >'" + dir / "helper.out' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> helper(popen(command.c_str(), "we"), pclose);
+    ASSERT_TRUE(helper);
     // 200 runs, two at once: the names out.doc leads to and the names d/out.doc leads to are apart.
     const std::string dests[] = {home + "/out.doc", home + "/d/out.doc"};
     for (int round = 0; round < 100 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int pids[2];
-        for (int k = 0; k < 2; ++k) {
-            const std::string at = io + "/" + std::to_string(k);
-            mkdir(at.c_str(), 0700);
-            pids[k] = vlxtest::start_program(vlxtest::vlxrun_path(),
-                                             {"--src=" + dir / "p.pdf", "--dest=" + dests[k], "--no_graph"}, at, tmp);
-        }
+        for (int k = 0; k < 2; ++k)
+            pids[k] = vlxtest::start_program(vlxtest::vlxrun_path(), {"--src=" + dir / "p.pdf", "--dest=" + dests[k], "--no_graph"},
+                                             dir / ("run" + std::to_string(k)), tmp);
         for (int k = 0; k < 2; ++k) {
             ASSERT_GT(pids[k], 0);
             int status = 0;
             ASSERT_TRUE(vlxtest::wait_for_end(pids[k], 120, &status));
-            const std::string said = vlxtest::slurp(io + "/" + std::to_string(k) + "/stdout");
+            const std::string said = vlxtest::slurp(dir / ("run" + std::to_string(k) + "/stdout"));
             EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 ? said == "Graphics is OFF\n"
                                                                         : said == "Error:\nCannot open destination file\n"))
                 << dests[k] << ": " << status << " " << said;
@@ -1210,24 +1086,20 @@ TEST(VlxrunRace, RootRunAmongAnotherUsersSwappingNamesChangesOnlyTheFileItFound)
             EXPECT_EQ(raced_file_state(f, acl, &now), "") << f.id;
             if (now) {
                 ++changed[k / 2];
-                const int fd = openat(f.folder, f.name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-                EXPECT_TRUE(fd >= 0 && write_text(fd, "old " + f.id)); // ready for the next round
-                close(fd);
+                vlxtest::spit(f.path(), "old " + f.id); // ready for the next round (a plain file, it was seen)
             }
         }
         EXPECT_LE(changed[0], 1) << "both files out.doc and alt lead to";
         EXPECT_LE(changed[1], 1) << "both files d/out.doc leads to";
-        struct stat a, b;
-        EXPECT_TRUE(fstatat(home_fd, "out.doc", &a, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(a.st_mode));
-        EXPECT_TRUE(fstatat(home_fd, "alt", &b, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(b.st_mode));
+        for (const char* name : {"out.doc", "alt"})
+            EXPECT_TRUE(std::filesystem::is_symlink(home + "/" + name)) << name;
         EXPECT_EQ(vlxtest::names_starting(home, ""), (std::vector<std::string>{"A.doc", "alt", "d", "dl", "out.doc"}));
         EXPECT_EQ(vlxtest::names_starting(priv, ""), (std::vector<std::string>{"out.doc", "victim"}));
         EXPECT_EQ(vlxtest::names_starting("/proc/self/fd/" + std::to_string(d_fd), ""), std::vector<std::string>{"out.doc"});
         EXPECT_EQ(vlxtest::names_starting(tmp, ""), std::vector<std::string>{});
     }
-    ending.stop();
-    EXPECT_TRUE(ending.ended && WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 0)
-        << ending.status << vlxtest::slurp(io + "/helper.out");
+    const int status = pclose(helper.release());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << vlxtest::slurp(dir / "helper.out");
     struct stat d, dl;
     EXPECT_TRUE(fstatat(home_fd, "d", &d, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(home_fd, "dl", &dl, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(d.st_mode) != S_ISDIR(dl.st_mode) && (S_ISLNK(d.st_mode) || S_ISLNK(dl.st_mode)));

@@ -1,5 +1,4 @@
 // File dialogs: initial folder and name, filters, the default-extension rule, the real dialog.
-#include "scoped_env.h"
 #include "test_wizard_env.h"
 
 #include <QFileDialog>

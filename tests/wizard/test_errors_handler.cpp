@@ -3,13 +3,10 @@
 #include "g_wiz_pg.h"
 #include "test_wizard_env.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 
-#include <atomic>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -92,8 +89,7 @@ TEST_F(errors, EveryInternalErrorButtonExitsEvenWhenSilent)
     handler.silent = true;
     QGuiApplication::clipboard()->clear();
     // No mail program on the path: the report is only logged, the exit still follows.
-    const std::string saved = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", "/nonexistent", 1);
+    vlxtest::EnvVar no_mail("PATH", "/nonexistent");
     const tk_mail_assertion a("..\\TK/tk_singl", 59);
     modal_answerer answer;
     answer.click("OK").click("Copy to clipboard").click("Send bug");
@@ -109,7 +105,6 @@ TEST_F(errors, EveryInternalErrorButtonExitsEvenWhenSilent)
         EXPECT_TRUE(gui_exit_requested(&code));
         EXPECT_EQ(code, -1);
     }
-    setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), a.message);
     ASSERT_EQ(answer.seen.size(), 3u);
     EXPECT_EQ(answer.seen[0].cls, "dlg_error_ex");

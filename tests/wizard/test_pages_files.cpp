@@ -5,10 +5,6 @@
 
 #include <QFocusEvent>
 
-#include <functional>
-
-#include <sys/stat.h>
-
 namespace {
 
 struct sel_file_test : rig_env<IDD_SEL_FILE> {
@@ -129,8 +125,7 @@ TEST_F(sel_file_test, LeavingOrBrowsingTheSourceProposesTheDestination)
 {
     QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
     QLineEdit* dest = rig->edit(rig->sel, DEST_EDIT);
-    rig->shell.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig->shell));
+    ASSERT_TRUE(rig->activate());
     dest->setText(QString::fromStdString(path("old/typed.doc")));
     src->setFocus();
     src->setText("/elsewhere/report.final.pdf");
@@ -180,12 +175,10 @@ TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
         EXPECT_EQ(rig->job.dest, path(row.pdf + ".doc"));
         EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), rig->job.dest);
         if (&row == &rows[0]) {
-            press_key(Qt::Key_B, Qt::AltModifier);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+            ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_B));
         }
     }
-    press_key(Qt::Key_Return); // the settings page: on to the run
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, 60000));
+    ASSERT_TRUE(rig->key_to(IDD_FINISH, Qt::Key_Return, Qt::NoModifier, 60000)); // the settings page: on to the run
     EXPECT_EQ(read_file(path("c.doc")).compare(0, 5, "{\\rtf"), 0);
     EXPECT_EQ(read_file(old_file), "old");
     EXPECT_EQ(box_count(), 0u);
@@ -253,8 +246,7 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
 {
     QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
     ASSERT_TRUE(rig->activate());
-    press_key(Qt::Key_Return); // the welcome page's Next
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_Return, Qt::NoModifier)); // the welcome page's Next
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/first.pdf");
     EXPECT_EQ(src->text(), "/data/first.pdf");
@@ -265,17 +257,14 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == rig->edit(rig->sel, PASSWORD_EDIT); }));
     type_keys("pw");
     ASSERT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
-    press_key(Qt::Key_B, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));
-    press_key(Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+    ASSERT_TRUE(rig->key_to(IDD_WELCOME, Qt::Key_B));
+    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_N));
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/second.pdf");
     EXPECT_EQ(src->text(), "/data/second.pdf");
     EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
     // Back by keys from the PDF field keeps the destination proposed for what it shows, as a click does.
-    press_key(Qt::Key_B, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));
+    ASSERT_TRUE(rig->key_to(IDD_WELCOME, Qt::Key_B));
     EXPECT_EQ(rig->job.src, "/data/second.pdf");
     EXPECT_EQ(rig->job.dest, common_make_dest("", "second", "doc", false));
     EXPECT_EQ(box_count(), 0u);

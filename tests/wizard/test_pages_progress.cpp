@@ -7,16 +7,13 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <future>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <thread>
 
 namespace {
 
@@ -29,15 +26,6 @@ const std::string CANNOT_READ_ONE_LINE = [] {
 }();
 
 struct progress_test : rig_env<0, true> {
-    void start(const std::string& src, const std::string& dest, const std::string& pages = "")
-    {
-        rig->job.src = src;
-        rig->job.dest = dest;
-        rig->job.set_page_range(pages);
-        rig->job.noframe_mode = true; // as the settings page leaves it
-        rig->job.open_on_exit = false;
-        rig->start();
-    }
     QProgressBar* bar() { return rig->ctl<QProgressBar>(rig->progress, PROGRESS_BAR); }
     QString status() { return rig->ctl<QLabel>(rig->progress, PROGRESS_STATUS)->text(); }
     bool enabled(int id) { return rig->shell.button(id)->isEnabled() && rig->shell.button(id)->isVisible(); }
@@ -61,6 +49,17 @@ struct failed_run_test : progress_test {
         wizard_env::SetUp();
         rig = std::make_unique<wizard_rig>(false);
         rig->start();
+    }
+    // From the progress page back to the files page, then on to a new run; Yes to an overwrite.
+    void run_again(const std::function<void()>& on_files = [] {})
+    {
+        rig->shell.press_back();
+        ASSERT_EQ(rig->page(), IDD_SEL_FILE);
+        on_files();
+        answers = {1};
+        rig->shell.press_next();
+        rig->shell.press_next();
+        ASSERT_EQ(rig->page(), IDD_PROGRESS);
     }
 };
 
@@ -88,7 +87,7 @@ public:
 
 TEST_F(progress_test, SelectedPagesAreConvertedAndTheFinishPageFollows)
 {
-    start(make_pdf("in.pdf", 8), path("out.doc"), "2,4-6");
+    rig->start_run(make_pdf("in.pdf", 8), path("out.doc"), "2,4-6");
     EXPECT_EQ(rig->page(), IDD_PROGRESS);
     for (int id : {wizard_shell::ID_BACK, wizard_shell::ID_NEXT, wizard_shell::ID_FINISH})
         EXPECT_FALSE(enabled(id)) << id;
@@ -117,7 +116,7 @@ TEST_F(progress_test, TickShowsPagesDoneAndPercentWithoutOverflow)
 
 TEST_F(progress_test, RunFailingBeforeTheTimerLeavesThePageAtZero)
 {
-    start(write_file(path("junk.pdf"), "no PDF here"), path("out.doc"));
+    rig->start_run(write_file(path("junk.pdf"), "no PDF here"), path("out.doc"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed_and_idle(); }, WAIT_MS));
     QTest::qWait(450); // two ticks' worth: none may move the page
     ASSERT_EQ(box_count(), 1u);
@@ -159,17 +158,11 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     EXPECT_EQ(read_file(dest), "old"); // Yes allowed a replacement; nothing replaced it
     EXPECT_TRUE(temporaries().empty());
 
-    rig->shell.press_back();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest);
     // A document none of whose pages can be loaded opens, and its run fails after the page loop.
     std::string unloadable = read_file(make_pdf("in.pdf", 2));
     unloadable.replace(unloadable.find("/Kids [4 0 R 6 0 R]"), 19, "/Kids [5 0 R 7 0 R]");
     write_file(src, unloadable);
-    answers = {1};
-    rig->shell.press_next();
-    rig->shell.press_next();
-    ASSERT_EQ(rig->page(), IDD_PROGRESS);
+    ASSERT_NO_FATAL_FAILURE(run_again([&] { EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 4 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
     const std::string no_page = "None of the selected pages is in the document.";
     EXPECT_EQ(taken_boxes().back().text, no_page);
@@ -178,13 +171,8 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     EXPECT_EQ(read_file(dest), "old");
     EXPECT_TRUE(temporaries().empty());
 
-    rig->shell.press_back();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
     make_pdf("in.pdf", 2);
-    answers = {1};
-    rig->shell.press_next();
-    rig->shell.press_next();
-    ASSERT_EQ(rig->page(), IDD_PROGRESS);
+    ASSERT_NO_FATAL_FAILURE(run_again());
     EXPECT_EQ(intro().rfind("Document converting is in progress.", 0), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
     EXPECT_EQ(read_file(dest).compare(0, 5, "{\\rtf"), 0);
@@ -215,11 +203,8 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
     ASSERT_GE(rig->job.current_page, 2);
     ASSERT_LT(rig->job.current_page, 30);
 
-    rig->shell.press_back();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(path("second.doc")));
-    rig->shell.press_next();
-    rig->shell.press_next();
+    const QString second = QString::fromStdString(path("second.doc"));
+    ASSERT_NO_FATAL_FAILURE(run_again([&] { rig->edit(rig->sel, DEST_EDIT)->setText(second); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
     const std::string rtf = read_file(path("second.doc"));
     for (int p = 1; p <= 30; ++p)
@@ -230,7 +215,7 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
 
 TEST_F(progress_test, CancelAskedNoGoesOnYesStopsTheWorker)
 {
-    start(make_pdf("long.pdf", 150), path("out.doc"));
+    rig->start_run(make_pdf("long.pdf", 150), path("out.doc"));
     ASSERT_TRUE(rig->progress.is_running());
     rig->shell.button(wizard_shell::ID_CANCEL)->click(); // No
     QTest::keyClick(&rig->shell, Qt::Key_Escape);         // No
@@ -270,7 +255,7 @@ TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
         flock(held, LOCK_UN);
     });
     const auto started = std::chrono::steady_clock::now();
-    start(make_pdf("short.pdf", 2), dest);
+    rig->start_run(make_pdf("short.pdf", 2), dest);
     // The document is whole beside its place: only the lock stands in its way.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -71,21 +71,19 @@ TEST_F(settings_test, ArrivingByKeysTheCheckedModeHasTheFocus)
         rig->job.physLayout_mode = row.exact;
         rig->job.noframe_mode = !row.exact;
         rig->job.set_page_range(row.pages);
-        press_key(Qt::Key_N, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SETTINGS; }));
+        ASSERT_TRUE(rig->key_to(IDD_SETTINGS, Qt::Key_N));
         QWidget* mode = rig->settings.control(row.exact ? EXACT_RADIO : FLOWING_RADIO);
         EXPECT_TRUE(rig->checked(rig->settings, row.exact ? EXACT_RADIO : FLOWING_RADIO));
         EXPECT_EQ(rig->checked(rig->settings, SOME_PAGES_RADIO), *row.pages != '\0');
         EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->isEnabled(), *row.pages != '\0');
         EXPECT_EQ(QApplication::focusWidget(), mode);
-        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, 1403)->text().toStdString(),
+        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, MODE_TEXT)->text().toStdString(),
                   row.exact ? settings_page::EXACT_TEXT : settings_page::FLOWING_TEXT);
         press_key(row.arrow); // the keys act on the mode: the other one is chosen
         EXPECT_TRUE(rig->checked(rig->settings, row.exact ? FLOWING_RADIO : EXACT_RADIO));
         EXPECT_EQ(rig->ctl<QLabel>(rig->settings, MODE_TEXT)->text().toStdString(),
                   row.exact ? settings_page::FLOWING_TEXT : settings_page::EXACT_TEXT);
-        press_key(Qt::Key_B, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+        ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_B));
         EXPECT_EQ(rig->job.physLayout_mode, !row.exact);
     }
     EXPECT_EQ(box_count(), 0u);

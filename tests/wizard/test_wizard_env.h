@@ -21,10 +21,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 // Check boxes and radios only react on their indicator and text, which a
@@ -140,6 +144,11 @@ protected:
         vlxtest::spit(p, bytes);
         return p;
     }
+    // A profile of the given generic settings' lines.
+    std::string write_profile(const std::string& name, const std::string& lines)
+    {
+        return write_file(path(name), "[Generic settings]\n" + lines);
+    }
     static std::string read_file(const std::string& p) { return vlxtest::slurp(p); }
     static bool exists(const std::string& p) { return std::filesystem::exists(p); }
 
@@ -194,12 +203,29 @@ struct wizard_rig {
         shell.start();
         shell.show();
     }
+    // A run of src into dest, started as the settings page leaves the job.
+    void start_run(const std::string& src, const std::string& dest, const std::string& pages = "")
+    {
+        job.src = src;
+        job.dest = dest;
+        job.set_page_range(pages);
+        job.noframe_mode = true;
+        job.open_on_exit = false;
+        start();
+    }
     int page() const { return shell.current_page() ? shell.current_page()->dialog_id() : 0; }
     // Keyboard focus needs the window active, offscreen too.
     bool activate()
     {
         shell.activateWindow();
         return QTest::qWaitForWindowActive(&shell);
+    }
+
+    // Presses a key, as a user does, and waits for the page it leads to.
+    bool key_to(int id, Qt::Key key, Qt::KeyboardModifiers mods = Qt::AltModifier, int ms = 5000)
+    {
+        press_key(key, mods);
+        return QTest::qWaitFor([&] { return page() == id; }, ms);
     }
 
     template <class T = QWidget>

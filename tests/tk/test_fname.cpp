@@ -3,7 +3,6 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 TEST(FileName, SplitsTheFullPathAtTheLastDot)

@@ -4,8 +4,6 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 
 using vlxtest::slurp;
@@ -15,6 +13,13 @@ namespace {
 struct Log : ::testing::Test {
     vlxtest::TempDir dir;
     std::string path = dir / "x.log";
+};
+struct Converter : ::testing::Test {
+    vlxtest::TempDir dir;
+    std::string log = dir / "conv.log";
+    tk_logger lg{log.c_str(), false, 3, false};
+    tk_converter c;
+    tk_profile p;
 };
 } // namespace
 
@@ -62,16 +67,6 @@ TEST_F(Log, WideLinesAreWholeUtf8WithoutTerminator)
     EXPECT_EQ(s.substr(0, 2), "\xc3\xa9");
     EXPECT_EQ(s.find('\0'), std::string::npos);
 }
-
-namespace {
-struct Converter : ::testing::Test {
-    vlxtest::TempDir dir;
-    std::string log = dir / "conv.log";
-    tk_logger lg{log.c_str(), false, 3, false};
-    tk_converter c;
-    tk_profile p;
-};
-} // namespace
 
 TEST_F(Converter, ProfileLogfileIsCheckedThenEnablesLogging)
 {

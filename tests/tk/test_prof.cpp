@@ -2,8 +2,6 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <sys/stat.h>
 

@@ -2,8 +2,6 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 using tktest::assertion;
 using tktest::thrown;
 

@@ -4,8 +4,6 @@
 #include "plat_tmpreg.h"
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -41,22 +39,46 @@ struct thread_of : tk_thread {
     tk_thread_functor* create_functor() override { return work; }
 };
 
+// Records a file, then overflows the thread's stack.
+struct overflowing : tk_thread_functor {
+    std::string file;
+    explicit overflowing(std::string f) : file(std::move(f)) {}
+    static int deeper(volatile char* above)
+    {
+        volatile char frame[1024];
+        frame[0] = *above;
+        return deeper(frame) + frame[1];
+    }
+    void run() override
+    {
+        plat::temp_record record;
+        record.record(file);
+        char start = 0;
+        deeper(&start);
+    }
+};
+
 } // namespace
 
+// A finished thread is cleaned up without terminating; an exception in the work is kept, not fatal.
 TEST(Thread, FinishedThreadIsCleanedUpWithoutTerminating)
 {
-    counting::deleted = 0;
-    auto* work = new counting(3);
-    work->request_stop(); // left from an earlier run: a new start clears it
-    {
-        thread_of t(work, true);
-        t.start();
-        wait_until_stopped(t);
-        EXPECT_EQ(work->steps.load(), 3);
-        EXPECT_TRUE(work->finished_called.load());
-        EXPECT_EQ(t.failure(), nullptr);
+    for (int limit : {3, -1}) { // -1: the work throws
+        SCOPED_TRACE(limit);
+        counting::deleted = 0;
+        auto* work = new counting(limit);
+        work->request_stop(); // left from an earlier run: a new start clears it
+        {
+            thread_of t(work, true);
+            t.start();
+            wait_until_stopped(t);
+            EXPECT_EQ(work->steps.load(), std::max(limit, 0));
+            EXPECT_EQ(work->finished_called.load(), limit > 0);
+            EXPECT_EQ(thrown([&] { t.failure() ? std::rethrow_exception(t.failure()) : void(); }),
+                      (limit < 0 ? tktest::Thrown{"worker failed", 1} : tktest::Thrown{}));
+        }
+        EXPECT_EQ(counting::deleted.load(), 1);
     }
-    EXPECT_EQ(counting::deleted.load(), 1);
 }
 
 TEST(Thread, DestroyingARunningThreadStopsItFirst)
@@ -81,37 +103,6 @@ TEST(Thread, TerminateStopsTheDefaultSleepingLoopAndMisuseAsserts)
     t.terminate();
     EXPECT_FALSE(t.is_running());
 }
-
-TEST(Thread, ExceptionInTheWorkIsKeptNotFatal)
-{
-    counting work(-1);
-    thread_of t(&work, false);
-    t.start();
-    wait_until_stopped(t);
-    ASSERT_NE(t.failure(), nullptr);
-    EXPECT_EQ(thrown([&] { std::rethrow_exception(t.failure()); }), (tktest::Thrown{"worker failed", 1}));
-}
-
-namespace {
-// Records a file, then overflows the thread's stack.
-struct overflowing : tk_thread_functor {
-    std::string file;
-    explicit overflowing(std::string f) : file(std::move(f)) {}
-    static int deeper(volatile char* above)
-    {
-        volatile char frame[1024];
-        frame[0] = *above;
-        return deeper(frame) + frame[1];
-    }
-    void run() override
-    {
-        plat::temp_record record;
-        record.record(file);
-        char start = 0;
-        deeper(&start);
-    }
-};
-} // namespace
 
 // A stack overflow in the worker still removes the files it records: the handler runs on the
 // worker's alternate stack. AddressSanitizer keeps one of its own unless told not to, so the run is a

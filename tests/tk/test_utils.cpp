@@ -5,7 +5,6 @@
 #include "tk_testenv.h"
 #include "vlx_testsupport.h"
 
-#include <gtest/gtest.h>
 #include <csignal>
 #include <sys/syscall.h>
 

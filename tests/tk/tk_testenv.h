@@ -4,6 +4,8 @@
 #include "scoped_env.h"
 #include "thrown.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace tktest {

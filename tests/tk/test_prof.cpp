@@ -110,15 +110,12 @@ TEST_F(Profile, FolderOrFifoIsNoProfile)
     }
 }
 
-TEST_F(Profile, FreshProfileStoresOnlyTheGenericHeaderPrivately)
+// A fresh profile stores only the generic header, privately.
+TEST_F(Profile, StoreOrdersSectionsAndKeysByBytesThenWritesListsAndReadsBack)
 {
     ASSERT_TRUE(p.store(path));
     EXPECT_EQ(slurp(path), "[Generic settings]\r\n\r\n");
     EXPECT_EQ(vlxtest::mode_of(path), 0600u);
-}
-
-TEST_F(Profile, StoreOrdersSectionsAndKeysByBytesThenWritesListsAndReadsBack)
-{
     for (const char* key : {"mode", "dest", "convert graphics", "logfile", "line breaks"})
         p.set_value(G, key, key[0] == 'd' ? "" : "%s=\t1");
     p.set_value(G, "mode", "ignored");

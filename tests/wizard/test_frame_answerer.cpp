@@ -18,7 +18,6 @@ modal_answerer::modal_answerer(int watchdog_ms)
     timer.start(20);
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [this] {
-        timed_out = true;
         ADD_FAILURE() << "a modal window was left unanswered";
         while (QWidget* w = QApplication::activeModalWidget()) {
             if (auto* d = qobject_cast<QDialog*>(w))

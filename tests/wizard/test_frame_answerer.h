@@ -36,7 +36,6 @@ public:
     bool wait_for(size_t n, int ms = 10000);
 
     std::vector<seen_modal> seen;
-    bool timed_out = false;
 
     static bool click_button(QWidget* w, const std::string& name);
 

@@ -138,17 +138,6 @@ TEST_F(finish_test, OpenerStartsWithTheWriteFailureSignalsAtTheirDefaults)
     EXPECT_EQ(vlxtest::write_failures_ignored_by(dir, "xdg-open"), "");
 }
 
-TEST_F(welcome_test, NothingToTypeInSoNextHasTheFocusOnArrival)
-{
-    ASSERT_TRUE(rig->activate());
-    QPushButton* next = rig->shell.button(wizard_shell::ID_NEXT);
-    EXPECT_EQ(QApplication::focusWidget(), next);
-    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_Space, Qt::NoModifier));
-    ASSERT_TRUE(rig->key_to(IDD_WELCOME, Qt::Key_B));
-    EXPECT_EQ(QApplication::focusWidget(), next);
-    EXPECT_TRUE(dialogs.empty()); // Load Settings was not pressed
-}
-
 // The remembered choice shows on arrival, with the focus: Space changes it and Return finishes.
 TEST_F(finish_test, OpenOnExitHasTheFocusOnArrival)
 {

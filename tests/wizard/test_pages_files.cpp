@@ -4,6 +4,7 @@
 #include "tk_dest.h"
 
 #include <QFocusEvent>
+#include <QPushButton>
 
 namespace {
 
@@ -245,7 +246,9 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
 TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
 {
     QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
+    QWidget* next = rig->shell.button(wizard_shell::ID_NEXT);
     ASSERT_TRUE(rig->activate());
+    EXPECT_EQ(QApplication::focusWidget(), next); // nothing to type in on the welcome page
     ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_Return, Qt::NoModifier)); // the welcome page's Next
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/first.pdf");
@@ -258,7 +261,8 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
     type_keys("pw");
     ASSERT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
     ASSERT_TRUE(rig->key_to(IDD_WELCOME, Qt::Key_B));
-    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_N));
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_Space, Qt::NoModifier));
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/second.pdf");
     EXPECT_EQ(src->text(), "/data/second.pdf");
@@ -268,4 +272,5 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
     EXPECT_EQ(rig->job.src, "/data/second.pdf");
     EXPECT_EQ(rig->job.dest, common_make_dest("", "second", "doc", false));
     EXPECT_EQ(box_count(), 0u);
+    EXPECT_TRUE(dialogs.empty()); // Load Settings was not pressed
 }

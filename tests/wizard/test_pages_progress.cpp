@@ -38,6 +38,15 @@ struct progress_test : rig_env<0, true> {
                 return l->text().toStdString();
         return "";
     }
+    // The failure as the last box and the page show it, with Next and Finish off.
+    void expect_failure(const std::string& text, const std::string& src, const std::string& dest)
+    {
+        EXPECT_EQ(taken_boxes().back().text, text);
+        EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
+        EXPECT_EQ(status().toStdString(), text + "\n\nSource file: " + src + "\nDestination file: " + dest);
+        EXPECT_FALSE(enabled(wizard_shell::ID_NEXT));
+        EXPECT_FALSE(enabled(wizard_shell::ID_FINISH));
+    }
     // The hidden files the run writes beside the destination.
     std::vector<std::string> temporaries() { return vlxtest::names_starting(dir, ".vellix-"); }
 };
@@ -120,7 +129,6 @@ TEST_F(progress_test, RunFailingBeforeTheTimerLeavesThePageAtZero)
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed_and_idle(); }, WAIT_MS));
     QTest::qWait(450); // two ticks' worth: none may move the page
     ASSERT_EQ(box_count(), 1u);
-    EXPECT_EQ(boxes[0].text, CANNOT_READ_ONE_LINE);
     EXPECT_EQ(boxes[0].caption, "Vellix 4.1  Error");
     EXPECT_TRUE(boxes[0].on_gui); // raised on the worker, shown by the interface thread
     EXPECT_TRUE(rig->job.run_failed);
@@ -129,11 +137,8 @@ TEST_F(progress_test, RunFailingBeforeTheTimerLeavesThePageAtZero)
     EXPECT_EQ(bar()->value(), 0);
     EXPECT_FALSE(exists(path("out.doc")));
     // The page says so; a quick launch has no files page to go back to.
-    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
-    EXPECT_EQ(status().toStdString(),
-              CANNOT_READ_ONE_LINE + "\n\nSource file: " + path("junk.pdf") + "\nDestination file: " + path("out.doc"));
-    for (int id : {wizard_shell::ID_BACK, wizard_shell::ID_NEXT, wizard_shell::ID_FINISH})
-        EXPECT_FALSE(enabled(id)) << id;
+    expect_failure(CANNOT_READ_ONE_LINE, path("junk.pdf"), path("out.doc"));
+    EXPECT_FALSE(enabled(wizard_shell::ID_BACK));
     EXPECT_TRUE(enabled(wizard_shell::ID_CANCEL));
 }
 
@@ -150,11 +155,7 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_PROGRESS);
     ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 2 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
-    EXPECT_EQ(taken_boxes().back().text, CANNOT_READ_ONE_LINE);
-    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
-    EXPECT_EQ(status().toStdString(), CANNOT_READ_ONE_LINE + "\n\nSource file: " + src + "\nDestination file: " + dest);
-    EXPECT_FALSE(enabled(wizard_shell::ID_NEXT));
-    EXPECT_FALSE(enabled(wizard_shell::ID_FINISH));
+    expect_failure(CANNOT_READ_ONE_LINE, src, dest);
     EXPECT_EQ(read_file(dest), "old"); // Yes allowed a replacement; nothing replaced it
     EXPECT_TRUE(temporaries().empty());
 
@@ -164,10 +165,7 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     write_file(src, unloadable);
     ASSERT_NO_FATAL_FAILURE(run_again([&] { EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 4 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
-    const std::string no_page = "None of the selected pages is in the document.";
-    EXPECT_EQ(taken_boxes().back().text, no_page);
-    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
-    EXPECT_EQ(status().toStdString(), no_page + "\n\nSource file: " + src + "\nDestination file: " + dest);
+    expect_failure("None of the selected pages is in the document.", src, dest);
     EXPECT_EQ(read_file(dest), "old");
     EXPECT_TRUE(temporaries().empty());
 

@@ -122,31 +122,6 @@ TEST_F(sel_file_test, DestinationIsRefusedOrNeedsConsentAndOutlivesACancel)
     EXPECT_EQ(read_file(dest), "old");
 }
 
-TEST_F(sel_file_test, LeavingOrBrowsingTheSourceProposesTheDestination)
-{
-    QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
-    QLineEdit* dest = rig->edit(rig->sel, DEST_EDIT);
-    ASSERT_TRUE(rig->activate());
-    dest->setText(QString::fromStdString(path("old/typed.doc")));
-    src->setFocus();
-    src->setText("/elsewhere/report.final.pdf");
-    // the edit's own menu keeps the focus in it: nothing is proposed yet
-    QFocusEvent to_menu(QEvent::FocusOut, Qt::PopupFocusReason);
-    QApplication::sendEvent(src, &to_menu);
-    EXPECT_EQ(dest->text().toStdString(), path("old/typed.doc"));
-    dest->setFocus();
-    EXPECT_EQ(dest->text().toStdString(), path("old/report.final.doc"));
-
-    chosen = path("picked.pdf");
-    rig->click(rig->sel, BROWSE_SRC);
-    EXPECT_EQ(src->text().toStdString(), chosen);
-    EXPECT_EQ(dest->text().toStdString(), path("old/picked.doc"));
-    chosen = path("target");
-    rig->click(rig->sel, BROWSE_DEST);
-    EXPECT_EQ(dest->text().toStdString(), path("target.doc"));
-    EXPECT_EQ(dialogs, (std::vector<std::string>{"Select PDF document to convert", "Select the destination file"}));
-}
-
 TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
 {
     // Alt+N and Enter press Next while the focus is still in the PDF field.
@@ -241,6 +216,27 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
     const std::string proposed = common_make_dest("", "a", "doc", false);
     EXPECT_EQ(dest->text().toStdString(), common_make_dest(proposed, "b", "doc", false));
     EXPECT_EQ(box_count(), 0u);
+
+    // A changed name proposes when the focus leaves the field, not for its own menu, and so does Browse.
+    dest->setText(QString::fromStdString(path("old/typed.doc")));
+    src->setFocus();
+    src->setText("/elsewhere/report.final.pdf");
+    // the edit's own menu keeps the focus in it: nothing is proposed yet
+    QFocusEvent to_menu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(src, &to_menu);
+    EXPECT_EQ(dest->text().toStdString(), path("old/typed.doc"));
+    dest->setFocus();
+    EXPECT_EQ(dest->text().toStdString(), path("old/report.final.doc"));
+
+    chosen = path("picked.pdf");
+    rig->click(rig->sel, BROWSE_SRC);
+    EXPECT_EQ(src->text().toStdString(), chosen);
+    EXPECT_EQ(dest->text().toStdString(), path("old/picked.doc"));
+    chosen = path("target");
+    rig->click(rig->sel, BROWSE_DEST);
+    EXPECT_EQ(dest->text().toStdString(), path("target.doc"));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"Select the destination file", "Select PDF document to convert",
+                                                 "Select the destination file"}));
 }
 
 TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)

@@ -13,23 +13,14 @@
 #include "vlx_shel.h"
 #include "vlx_testsupport.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <atomic>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <mutex>
-#include <string>
 #include <sys/stat.h>
 #include <thread>
-#include <vector>
 
 // Check boxes and radios only react on their indicator and text, which a
 // stretched widget's centre can miss.

@@ -93,9 +93,8 @@ TEST_F(Profile, LineLengthLimitIs4095CharactersWhereverTheLineLies)
             EXPECT_EQ(got, tktest::assertion("tk_prof", 109));
             EXPECT_EQ(r.get_value("S", "z"), "");
         }
-        if (row.text.size() > (1 << 20)) { // the lines before the long one were taken
+        if (row.text.size() > (1 << 20)) // the lines before the long one were taken
             EXPECT_EQ(r.sections["S"].count("f0000000000000"), 1u);
-        }
     }
 }
 

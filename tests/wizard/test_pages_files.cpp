@@ -167,8 +167,7 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
     ASSERT_TRUE(rig->activate());
     press_key(Qt::Key_P, Qt::AltModifier);
     type_keys(QString::fromStdString(path("a.pdf")));
-    for (int i = 0; i < 3; ++i) // Browse, Use password, the destination
-        press_key(Qt::Key_Tab);
+    press_key(Qt::Key_Tab, Qt::NoModifier, 3); // Browse, Use password, the destination
     ASSERT_EQ(QApplication::focusWidget(), dest);
     EXPECT_EQ(dest->text().toStdString(), common_make_dest("", "a", "doc", false));
     type_keys("My Custom Name.doc"); // over the proposal, which the Tab selected
@@ -178,12 +177,7 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
         const char* way;
         std::function<void()> in, out;
     } ways[] = {
-        {"Shift+Tab, Tab",
-         [] {
-             for (int i = 0; i < 3; ++i)
-                 press_key(Qt::Key_Backtab, Qt::ShiftModifier);
-         },
-         [] { press_key(Qt::Key_Tab); }},
+        {"Shift+Tab, Tab", [] { press_key(Qt::Key_Backtab, Qt::ShiftModifier, 3); }, [] { press_key(Qt::Key_Tab); }},
         {"clicks", [&] { QTest::mouseClick(src, Qt::LeftButton); }, [&] { QTest::mouseClick(dest, Qt::LeftButton); }},
     };
     for (const std::string& set : {std::string("My Custom Name.doc"), path("browsed.doc")}) {

@@ -31,11 +31,6 @@ TEST_F(settings_test, InvalidRangeHoldsThePageAndTheStoredRangeFollowsTheChoice)
     EXPECT_EQ(rig->page(), IDD_SEL_FILE);
     EXPECT_EQ(rig->job.pages, "");
     EXPECT_TRUE(rig->job.page_list.empty());
-    EXPECT_EQ(box_count(), 2u);
-}
-
-TEST_F(settings_test, StoredRangeLongerThanWhatCanBeTypedSurvivesThePageAndNext)
-{
     // 259 characters can be typed; a longer stored range is shown and kept whole.
     for (size_t length : {258u, 259u, 260u, 300u}) {
         SCOPED_TRACE(length);
@@ -50,7 +45,7 @@ TEST_F(settings_test, StoredRangeLongerThanWhatCanBeTypedSurvivesThePageAndNext)
         EXPECT_EQ(rig->job.pages, pages);
         EXPECT_EQ(rig->job.page_list.size(), (length + 1) / 2);
     }
-    EXPECT_EQ(box_count(), 0u);
+    EXPECT_EQ(box_count(), 2u);
 }
 
 TEST_F(settings_test, ArrivingByKeysTheCheckedModeHasTheFocus)

@@ -41,10 +41,12 @@ inline void type_keys(const QString& text)
     ASSERT_NE(key_target(), nullptr);
     QTest::keyClicks(key_target(), text);
 }
-inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1)
 {
-    ASSERT_NE(key_target(), nullptr);
-    QTest::keyClick(key_target(), key, mods);
+    for (int i = 0; i < times; ++i) {
+        ASSERT_NE(key_target(), nullptr);
+        QTest::keyClick(key_target(), key, mods);
+    }
 }
 
 using vlxtest::assertion;

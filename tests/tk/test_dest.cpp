@@ -7,18 +7,13 @@
 
 #include <filesystem>
 
-using tktest::thrown;
-using tktest::Thrown;
-using vlxtest::EnvVar;
-using vlxtest::TempDir;
-
 // The plain refusals (folder, read-only, missing path) are checked end to end by the console tests.
 TEST(CheckDest, NamesOfTheSourceAreRefusedBeforeAnythingIsWritten)
 {
     const Thrown same{"Destination name should differ from the source name.", 1};
     TempDir dir;
     std::string src = dir / "in.pdf", dest = dir / "out.doc";
-    vlxtest::spit(src, "%PDF");
+    spit(src, "%PDF");
     ASSERT_EQ(symlink(src.c_str(), (dir / "link.doc").c_str()), 0);
     ASSERT_EQ(link(src.c_str(), (dir / "hard.doc").c_str()), 0);
     // {destination, source}: a file that does not exist yet is compared by its full path
@@ -27,7 +22,7 @@ TEST(CheckDest, NamesOfTheSourceAreRefusedBeforeAnythingIsWritten)
     for (const auto& [d, s] : clashes)
         EXPECT_EQ(thrown([&] { common_check_dest(d, s); }), same) << d;
     EXPECT_EQ(thrown([&] { common_check_dest(dir / "in.doc", src); }), Thrown{});
-    EXPECT_EQ(vlxtest::slurp(src), "%PDF");
+    EXPECT_EQ(slurp(src), "%PDF");
 
     const Thrown msg{"Logfile name should differ from the source, destination and profile names.", 1};
     const std::vector<std::string> names = {src, dest, dir / "run.vlx"};
@@ -42,7 +37,7 @@ TEST(CheckDest, NamesOfTheSourceAreRefusedBeforeAnythingIsWritten)
     c.set_logfile(dir / "link.doc");
     tk_log(3, "held");
     EXPECT_EQ(thrown([&] { c.start_logging({src}); }), msg);
-    EXPECT_EQ(vlxtest::slurp(src), "%PDF");
+    EXPECT_EQ(slurp(src), "%PDF");
 }
 
 TEST(MakeDest, BesideTheOldNameElseBesideTheDocumentsFolder)

@@ -25,6 +25,5 @@ TEST(FileName, SplitsTheFullPathAtTheLastDot)
     std::string exe = tk_get_module_file_name(); // an empty text is the program's folder
     EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "test_tk");
     EXPECT_EQ(tk_file_name("").get_dir(), exe.substr(0, exe.rfind('/') + 1));
-    EXPECT_EQ(tktest::thrown([] { tk_file_name n(static_cast<const char*>(nullptr)); }),
-              tktest::assertion("tk_fname", 31));
+    EXPECT_EQ(thrown([] { tk_file_name n(static_cast<const char*>(nullptr)); }), assertion("tk_fname", 31));
 }

@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-using vlxtest::slurp;
-using vlxtest::spit;
-
 namespace {
 
 const char* const G = "Generic settings";
 
 struct Profile : ::testing::Test {
-    vlxtest::TempDir dir;
+    TempDir dir;
     std::string path = dir / "p.vlx";
     tk_profile p;
 
@@ -84,13 +81,13 @@ TEST_F(Profile, LineLengthLimitIs4095CharactersWhereverTheLineLies)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text.size());
         tk_profile r;
-        const tktest::Thrown got = tktest::thrown([&] { EXPECT_TRUE(load_text(r, row.text)); });
+        const Thrown got = thrown([&] { EXPECT_TRUE(load_text(r, row.text)); });
         if (row.k) {
-            EXPECT_EQ(got, tktest::Thrown{});
+            EXPECT_EQ(got, Thrown{});
             EXPECT_EQ(r.get_value("S", "k"), row.k);
             EXPECT_EQ(r.get_value("S", "z"), "1");
         } else {
-            EXPECT_EQ(got, tktest::assertion("tk_prof", 109));
+            EXPECT_EQ(got, assertion("tk_prof", 109));
             EXPECT_EQ(r.get_value("S", "z"), "");
         }
         if (row.text.size() > (1 << 20)) // the lines before the long one were taken
@@ -103,8 +100,8 @@ TEST_F(Profile, FolderOrFifoIsNoProfile)
     const std::string fifo = dir / "fifo.vlx";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& not_a_file : {dir.path, fifo}) { // a FIFO without a writer used to block for ever
-        EXPECT_EQ(tktest::thrown([&] { p.load(not_a_file); }),
-                  (tktest::Thrown{"Profile does not exist. Please verify the correct path/name was given.", 1}))
+        EXPECT_EQ(thrown([&] { p.load(not_a_file); }),
+                  (Thrown{"Profile does not exist. Please verify the correct path/name was given.", 1}))
             << not_a_file;
     }
 }

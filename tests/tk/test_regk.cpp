@@ -2,15 +2,13 @@
 
 #include "tk_testenv.h"
 
-using tktest::thrown;
-
 namespace {
 
 const char* const VELLIX = "Software\\Quorvane\\Vellix";
 
 struct RegKey : ::testing::Test {
-    vlxtest::TempDir dir;
-    vlxtest::EnvVar conf{"XDG_CONFIG_HOME", dir.path.c_str()};
+    TempDir dir;
+    EnvVar conf{"XDG_CONFIG_HOME", dir.path.c_str()};
     tk_reg_key k{VELLIX};
     void open(tk_reg_key& key) { ASSERT_EQ(key.create(plat::hkey_current_user(), VELLIX), 0); }
 };
@@ -71,5 +69,5 @@ TEST_F(RegKey, WithoutAnOpenKeyNothingChangesAndMisuseAsserts)
     EXPECT_FALSE(k.exchange("x", text, true));
     EXPECT_TRUE(flag);
     EXPECT_EQ(vlxtest::mode_of(dir / "Quorvane/Vellix"), 0xFFFFFFFFu);
-    EXPECT_EQ(thrown([&] { k.set_value(uint32_t(1), "x"); }), tktest::assertion("tk_regk", 149));
+    EXPECT_EQ(thrown([&] { k.set_value(uint32_t(1), "x"); }), assertion("tk_regk", 149));
 }

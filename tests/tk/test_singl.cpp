@@ -2,9 +2,6 @@
 
 #include "tk_testenv.h"
 
-using tktest::assertion;
-using tktest::thrown;
-
 namespace {
 
 struct counter : tk_singleton<counter> {
@@ -39,7 +36,7 @@ TEST(Singleton, OneInstanceReachableAndAssertionsOtherwise)
 
 TEST(Singleton, ThrowingConstructorOrDestructionLeavesSlotEmpty)
 {
-    EXPECT_EQ(thrown([] { fails_late f; }), (tktest::Thrown{"late", 1}));
+    EXPECT_EQ(thrown([] { fails_late f; }), (Thrown{"late", 1}));
     EXPECT_EQ(fails_late::slot(), nullptr);
     {
         second_base s;

@@ -9,9 +9,6 @@
 #include <optional>
 #include <sys/resource.h>
 
-using tktest::thrown;
-using vlxtest::TempDir;
-
 namespace {
 
 void wait_until_stopped(const tk_thread& t)
@@ -75,7 +72,7 @@ TEST(Thread, FinishedThreadIsCleanedUpWithoutTerminating)
             EXPECT_EQ(work->steps.load(), std::max(limit, 0));
             EXPECT_EQ(work->finished_called.load(), limit > 0);
             EXPECT_EQ(thrown([&] { t.failure() ? std::rethrow_exception(t.failure()) : void(); }),
-                      (limit < 0 ? tktest::Thrown{"worker failed", 1} : tktest::Thrown{}));
+                      (limit < 0 ? Thrown{"worker failed", 1} : Thrown{}));
         }
         EXPECT_EQ(counting::deleted.load(), 1);
     }
@@ -99,7 +96,7 @@ TEST(Thread, TerminateStopsTheDefaultSleepingLoopAndMisuseAsserts)
     tk_thread t(false);
     t.start();
     EXPECT_TRUE(t.is_running());
-    EXPECT_EQ(thrown([&] { t.start(); }), tktest::assertion("tk_threa", 92));
+    EXPECT_EQ(thrown([&] { t.start(); }), assertion("tk_threa", 92));
     t.terminate();
     EXPECT_FALSE(t.is_running());
 }
@@ -114,12 +111,12 @@ TEST(Thread, StackOverflowInTheWorkerRemovesItsFiles)
     if (!given)
         dir.emplace();
     const std::string file = given ? given : *dir / "TMPpicture";
-    vlxtest::EnvVar told("VLX_TEST_RECORDED", file.c_str());
+    EnvVar told("VLX_TEST_RECORDED", file.c_str());
     const char* asan = std::getenv("ASAN_OPTIONS");
-    vlxtest::EnvVar no_stack_of_its_own("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":use_sigaltstack=0").c_str());
+    EnvVar no_stack_of_its_own("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":use_sigaltstack=0").c_str());
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    vlxtest::spit(file, "x");
+    spit(file, "x");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

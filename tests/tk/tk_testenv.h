@@ -20,3 +20,11 @@ inline Thrown assertion(const char* unit, int line)
 }
 
 } // namespace tktest
+
+using tktest::assertion;
+using tktest::thrown;
+using tktest::Thrown;
+using vlxtest::EnvVar;
+using vlxtest::slurp;
+using vlxtest::spit;
+using vlxtest::TempDir;

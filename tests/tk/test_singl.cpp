@@ -32,10 +32,7 @@ TEST(Singleton, OneInstanceReachableAndAssertionsOtherwise)
     EXPECT_EQ(thrown([] { counter second; }), assertion("tk_singl", 35));
     EXPECT_EQ(&counter::instance(), &first);
     EXPECT_EQ(counter::instance().value, 7);
-}
-
-TEST(Singleton, ThrowingConstructorOrDestructionLeavesSlotEmpty)
-{
+    // a throwing constructor, or the destruction, leaves the slot empty
     EXPECT_EQ(thrown([] { fails_late f; }), (Thrown{"late", 1}));
     EXPECT_EQ(fails_late::slot(), nullptr);
     {

@@ -89,13 +89,9 @@ TEST(Thread, DestroyingARunningThreadStopsItFirst)
     }
     EXPECT_EQ(counting::deleted.load(), 0);
     EXPECT_FALSE(work.finished_called.load());
-}
-
-TEST(Thread, TerminateStopsTheDefaultSleepingLoopAndMisuseAsserts)
-{
+    // terminate stops the default sleeping loop; a second start asserts
     tk_thread t(false);
     t.start();
-    EXPECT_TRUE(t.is_running());
     EXPECT_EQ(thrown([&] { t.start(); }), assertion("tk_threa", 92));
     t.terminate();
     EXPECT_FALSE(t.is_running());

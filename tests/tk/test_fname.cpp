@@ -3,7 +3,7 @@
 
 #include "tk_testenv.h"
 
-#include <unistd.h>
+#include <filesystem>
 
 TEST(FileName, SplitsTheFullPathAtTheLastDot)
 {
@@ -15,10 +15,9 @@ TEST(FileName, SplitsTheFullPathAtTheLastDot)
     EXPECT_EQ(back.dir, "/");
     EXPECT_EQ(back.name, "w\\a\\b");
 
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    const std::string cwd = std::filesystem::current_path();
     tk_file_name rel("report");
-    EXPECT_EQ(rel.dir, std::string(cwd) == "/" ? "/" : std::string(cwd) + "/");
+    EXPECT_EQ(rel.dir, cwd == "/" ? "/" : cwd + "/");
     rel.set_ext("doc");
     EXPECT_EQ(rel.make_path(), rel.dir + "report.doc");
 

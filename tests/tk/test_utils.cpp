@@ -6,6 +6,7 @@
 #include "vlx_testsupport.h"
 
 #include <csignal>
+#include <filesystem>
 #include <sys/syscall.h>
 
 TEST(TempFileName, PrivateFileInTmpdirOrTheSystemError)
@@ -83,11 +84,9 @@ TEST(FileExist, FoldersAreNeverFilesAndNoWriteBitsMeansReadOnly)
         EXPECT_EQ(tk_is_file_exist(r.name, 0), r.read);
         EXPECT_EQ(tk_is_file_exist(r.name, TK_MODE_WRITE), r.write);
     }
-    char before[4096], after[4096];
-    ASSERT_TRUE(getcwd(before, sizeof before));
+    const std::filesystem::path before = std::filesystem::current_path();
     EXPECT_TRUE(tk_is_path_exist(dir.path));
-    ASSERT_TRUE(getcwd(after, sizeof after));
-    EXPECT_STREQ(after, before); // the current folder is restored at once
+    EXPECT_EQ(std::filesystem::current_path(), before); // the current folder is restored at once
     EXPECT_FALSE(tk_is_path_exist(dir / "f"));
 }
 

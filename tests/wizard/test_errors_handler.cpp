@@ -50,8 +50,16 @@ TEST_F(errors, LevelOneShowsOneLineWithTheConvertersTextAndHelp)
     EXPECT_EQ(seen[0].text, "Cannot open the file");
     EXPECT_EQ(seen[1].text, "Known message");
     EXPECT_EQ(seen[2].text, "Page 3: raw text");
-    ASSERT_EQ(urls.size(), 1u); // only the error with a help topic opens help
+    ASSERT_EQ(urls.size(), 1u); // only the error with a help topic opens help, at the topic
+    EXPECT_EQ(urls[0].toLocalFile().toStdString(), path("vellix.html"));
     EXPECT_EQ(urls[0].fragment().toStdString(), "1013");
+    // a missing help file is reported instead
+    wizard_shell::set_help_file(path("none.html"));
+    wizard_shell::display_help(1016);
+    EXPECT_EQ(urls.size(), 1u);
+    ASSERT_EQ(box_count(), 4u);
+    EXPECT_EQ(taken_boxes().back().kind, box_kind::error);
+    EXPECT_EQ(taken_boxes().back().text, "Help file does not exist. Reinstall the program.");
 }
 
 TEST_F(errors, LevelZeroAbortsOrContinuesAndDoNotShowAgainSilencesAfterContinue)

@@ -63,24 +63,6 @@ TEST(WizardBoxes, CaptionsFollowTheFrameAndNoIsTheDefault)
         EXPECT_EQ(answer.seen[i].title, titles[i]);
 }
 
-TEST_F(frame_test, HelpOpensTheFileAtTheTopicOrReportsItMissing)
-{
-    wizard_shell::set_help_file(path("none.html"));
-    wizard_shell::display_help(1013);
-    EXPECT_TRUE(urls.empty());
-    ASSERT_EQ(box_count(), 1u);
-    EXPECT_EQ(boxes[0].kind, box_kind::error);
-    EXPECT_EQ(boxes[0].text, "Help file does not exist. Reinstall the program.");
-
-    const std::string file = write_file(path("vellix.html"), "<html></html>");
-    wizard_shell::set_help_file(file);
-    wizard_shell::display_help(1016);
-    EXPECT_EQ(box_count(), 1u);
-    ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0].toLocalFile().toStdString(), file);
-    EXPECT_EQ(urls[0].fragment().toStdString(), "1016");
-}
-
 TEST(WizardTimer, StartedFromAPlainThreadTicksReachTheCurrentPage)
 {
     started_shell s;

@@ -168,7 +168,7 @@ TEST_F(entry_test, InternalErrorEndsWithMinusOne)
 TEST_F(entry_test, SignalDuringAQuickLaunchLeavesNoTemporaryFile)
 {
     vlxtest::write_long_pdf(path("long.pdf"));
-    const std::string profile = write_profile("long.vlx", "src=" + path("long.pdf") + "\ndest=" + path("out.doc") + "\n");
+    const std::string profile = write_profile("long.vlx", "src=" + path("long.pdf") + "\ndest=" + path("out.doc"));
     const std::string tmp = path("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     // every signal whose default ends the process, the faults sent from outside included

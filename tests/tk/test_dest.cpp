@@ -6,12 +6,6 @@
 #include "tk_testenv.h"
 
 #include <filesystem>
-#include <gtest/gtest.h>
-
-using tktest::thrown;
-using tktest::Thrown;
-using vlxtest::EnvVar;
-using vlxtest::TempDir;
 
 // The plain refusals (folder, read-only, missing path) are checked end to end by the console tests.
 TEST(CheckDest, NamesOfTheSourceAreRefusedBeforeAnythingIsWritten)
@@ -19,25 +13,22 @@ TEST(CheckDest, NamesOfTheSourceAreRefusedBeforeAnythingIsWritten)
     const Thrown same{"Destination name should differ from the source name.", 1};
     TempDir dir;
     std::string src = dir / "in.pdf", dest = dir / "out.doc";
-    vlxtest::spit(src, "%PDF");
+    spit(src, "%PDF");
     ASSERT_EQ(symlink(src.c_str(), (dir / "link.doc").c_str()), 0);
     ASSERT_EQ(link(src.c_str(), (dir / "hard.doc").c_str()), 0);
-    EXPECT_EQ(thrown([&] { common_check_dest(src, src); }), same);
-    EXPECT_EQ(thrown([&] { common_check_dest(dir / "link.doc", src); }), same);
-    EXPECT_EQ(thrown([&] { common_check_dest(dir / "hard.doc", src); }), same);
-    // A file that does not exist yet is compared by its full path.
-    EXPECT_EQ(thrown([&] { common_check_dest(dir / "x.doc", dir.path + "//x.doc"); }), same);
+    // {destination, source}: a file that does not exist yet is compared by its full path
+    const std::pair<std::string, std::string> clashes[] = {
+        {src, src}, {dir / "link.doc", src}, {dir / "hard.doc", src}, {dir / "x.doc", dir.path + "//x.doc"}};
+    for (const auto& [d, s] : clashes)
+        EXPECT_EQ(thrown([&] { common_check_dest(d, s); }), same) << d;
     EXPECT_EQ(thrown([&] { common_check_dest(dir / "in.doc", src); }), Thrown{});
-    EXPECT_EQ(vlxtest::slurp(src), "%PDF");
+    EXPECT_EQ(slurp(src), "%PDF");
 
     const Thrown msg{"Logfile name should differ from the source, destination and profile names.", 1};
     const std::vector<std::string> names = {src, dest, dir / "run.vlx"};
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
-    EXPECT_EQ(thrown([&] { common_check_logfile(src, names); }), msg);
-    EXPECT_EQ(thrown([&] { common_check_logfile(dir / "link.doc", names); }), msg);
-    EXPECT_EQ(thrown([&] { common_check_logfile(dir / "sub/../in.pdf", names); }), msg);
-    EXPECT_EQ(thrown([&] { common_check_logfile(dir.path + "/./out.doc", names); }), msg);
-    EXPECT_EQ(thrown([&] { common_check_logfile(dir / "run.vlx", names); }), msg);
+    for (const std::string n : {src, dir / "link.doc", dir / "sub/../in.pdf", dir.path + "/./out.doc", dir / "run.vlx"})
+        EXPECT_EQ(thrown([&] { common_check_logfile(n, names); }), msg) << n;
     EXPECT_EQ(thrown([&] { common_check_logfile(dir / "log.txt", names); }), Thrown{});
     // the converter checks a log file named early once the source is known, before any held line
     const std::string log = dir / "conv.log";
@@ -46,7 +37,7 @@ TEST(CheckDest, NamesOfTheSourceAreRefusedBeforeAnythingIsWritten)
     c.set_logfile(dir / "link.doc");
     tk_log(3, "held");
     EXPECT_EQ(thrown([&] { c.start_logging({src}); }), msg);
-    EXPECT_EQ(vlxtest::slurp(src), "%PDF");
+    EXPECT_EQ(slurp(src), "%PDF");
 }
 
 TEST(MakeDest, BesideTheOldNameElseBesideTheDocumentsFolder)

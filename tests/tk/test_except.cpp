@@ -25,10 +25,7 @@ TEST(Exceptions, TextsOfTheFamily)
     EXPECT_EQ(e.level, 1);
     EXPECT_EQ(e.message, "No such file or directory");
     EXPECT_EQ(tk_exception_ex(0).message, "Unknown exception");
-}
-
-TEST(Exceptions, AssertionMessageIsHexOfEveryByte)
-{
+    // an assertion's message is the hex of every byte of its unit and line
     tk_mail_assertion a("..\\TK/tk_singl", 35);
     EXPECT_EQ(a.level, 2);
     EXPECT_EQ(a.message, "Internal error: \ncode=2e2e5c544b2f746b5f73696e676c5c3335");

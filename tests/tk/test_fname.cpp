@@ -3,8 +3,7 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include <filesystem>
 
 TEST(FileName, SplitsTheFullPathAtTheLastDot)
 {
@@ -16,16 +15,14 @@ TEST(FileName, SplitsTheFullPathAtTheLastDot)
     EXPECT_EQ(back.dir, "/");
     EXPECT_EQ(back.name, "w\\a\\b");
 
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    const std::string cwd = std::filesystem::current_path();
     tk_file_name rel("report");
-    EXPECT_EQ(rel.dir, std::string(cwd) == "/" ? "/" : std::string(cwd) + "/");
+    EXPECT_EQ(rel.dir, cwd == "/" ? "/" : cwd + "/");
     rel.set_ext("doc");
     EXPECT_EQ(rel.make_path(), rel.dir + "report.doc");
 
     std::string exe = tk_get_module_file_name(); // an empty text is the program's folder
     EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "test_tk");
     EXPECT_EQ(tk_file_name("").get_dir(), exe.substr(0, exe.rfind('/') + 1));
-    EXPECT_EQ(tktest::thrown([] { tk_file_name n(static_cast<const char*>(nullptr)); }),
-              tktest::assertion("tk_fname", 31));
+    EXPECT_EQ(thrown([] { tk_file_name n(static_cast<const char*>(nullptr)); }), assertion("tk_fname", 31));
 }

@@ -4,17 +4,19 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
-
-using vlxtest::slurp;
-using vlxtest::spit;
 
 namespace {
 struct Log : ::testing::Test {
-    vlxtest::TempDir dir;
+    TempDir dir;
     std::string path = dir / "x.log";
+};
+struct Converter : ::testing::Test {
+    TempDir dir;
+    std::string log = dir / "conv.log";
+    tk_logger lg{log.c_str(), false, 3, false};
+    tk_converter c;
+    tk_profile p;
 };
 } // namespace
 
@@ -34,8 +36,7 @@ TEST_F(Log, FirstCallEmptiesTheFileThenThresholdFiltersAndErrnoSurvives)
     EXPECT_EQ(errno, EACCES);
     tk_log(3, "again");
     EXPECT_EQ(slurp(path), "failed: x%y\r\nagain\r\n");
-    EXPECT_EQ(tktest::thrown([] { tk_logger second(nullptr, false, 3, false); }),
-              tktest::assertion("tk_singl", 35));
+    EXPECT_EQ(thrown([] { tk_logger second(nullptr, false, 3, false); }), assertion("tk_singl", 35));
 }
 
 TEST_F(Log, EnabledAtConstructionEmptiesOnceAndTimestampsPrefixLines)
@@ -49,7 +50,7 @@ TEST_F(Log, EnabledAtConstructionEmptiesOnceAndTimestampsPrefixLines)
     EXPECT_EQ(s[2], ':');
     EXPECT_EQ(s[5], ':');
     EXPECT_EQ(s.substr(8), " one\r\n");
-    EXPECT_EQ(tktest::thrown([&] { lg.set_file(nullptr); }), tktest::assertion("tk_log", 82));
+    EXPECT_EQ(thrown([&] { lg.set_file(nullptr); }), assertion("tk_log", 82));
 }
 
 TEST_F(Log, WideLinesAreWholeUtf8WithoutTerminator)
@@ -63,48 +64,38 @@ TEST_F(Log, WideLinesAreWholeUtf8WithoutTerminator)
     EXPECT_EQ(s.find('\0'), std::string::npos);
 }
 
-namespace {
-struct Converter : ::testing::Test {
-    vlxtest::TempDir dir;
-    std::string log = dir / "conv.log";
-    tk_logger lg{log.c_str(), false, 3, false};
-    tk_converter c;
-    tk_profile p;
-};
-} // namespace
-
 TEST_F(Converter, ProfileLogfileIsCheckedThenEnablesLogging)
 {
-    vlxtest::spit(dir / "ro.log", "x");
+    spit(dir / "ro.log", "x");
     chmod((dir / "ro.log").c_str(), 0444);
-    EXPECT_EQ(tktest::thrown([&] { c.set_logfile(dir / "ro.log"); }),
-              (tktest::Thrown{"Logfile name specifies an existing read-only file.", 1}));
-    EXPECT_EQ(tktest::thrown([&] { c.set_logfile(dir / "none/x.log"); }),
-              (tktest::Thrown{"Logfile path does not exist.\nPlease verify the correct path was given.", 1}));
+    EXPECT_EQ(thrown([&] { c.set_logfile(dir / "ro.log"); }),
+              (Thrown{"Logfile name specifies an existing read-only file.", 1}));
+    EXPECT_EQ(thrown([&] { c.set_logfile(dir / "none/x.log"); }),
+              (Thrown{"Logfile path does not exist.\nPlease verify the correct path was given.", 1}));
     c.src = dir / "in.pdf";
-    vlxtest::spit(c.src, "%PDF");
-    const tktest::Thrown clash{"Logfile name should differ from the source, destination and profile names.", 1};
-    EXPECT_EQ(tktest::thrown([&] { c.set_logfile(c.src); }), clash);
+    spit(c.src, "%PDF");
+    const Thrown clash{"Logfile name should differ from the source, destination and profile names.", 1};
+    EXPECT_EQ(thrown([&] { c.set_logfile(c.src); }), clash);
     EXPECT_EQ(c.logfile, "");
     // a profile whose log file is refused gives none of its names
     tk_profile refused;
     refused.set_value("Generic settings", "src", dir / "other.pdf");
     refused.set_value("Generic settings", "dest", dir / "other.doc");
     refused.set_value("Generic settings", "logfile", dir / "other.doc");
-    EXPECT_EQ(tktest::thrown([&] { c.load_profile(refused); }), clash);
+    EXPECT_EQ(thrown([&] { c.load_profile(refused); }), clash);
     EXPECT_EQ(c.src, dir / "in.pdf");
     EXPECT_EQ(c.dest, "");
 
     // The lines wait, the file untouched, until every name is known.
     std::string named = dir / "named.log";
-    vlxtest::spit(named, "old");
+    spit(named, "old");
     p.set_value("Generic settings", "logfile", named);
     EXPECT_TRUE(c.load_profile(p));
     EXPECT_EQ(c.logfile, named);
     tk_log(1, "dropped");
     tk_log(3, "kept %d", 3);
-    EXPECT_EQ(vlxtest::slurp(named), "old");
+    EXPECT_EQ(slurp(named), "old");
     c.start_logging({dir / "out.doc"});
     tk_log(3, "then %d", 4);
-    EXPECT_EQ(vlxtest::slurp(named), "kept 3\r\nthen 4\r\n");
+    EXPECT_EQ(slurp(named), "kept 3\r\nthen 4\r\n");
 }

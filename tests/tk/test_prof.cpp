@@ -2,20 +2,15 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <sys/stat.h>
-
-using vlxtest::slurp;
-using vlxtest::spit;
 
 namespace {
 
 const char* const G = "Generic settings";
 
 struct Profile : ::testing::Test {
-    vlxtest::TempDir dir;
+    TempDir dir;
     std::string path = dir / "p.vlx";
     tk_profile p;
 
@@ -86,18 +81,17 @@ TEST_F(Profile, LineLengthLimitIs4095CharactersWhereverTheLineLies)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text.size());
         tk_profile r;
-        const tktest::Thrown got = tktest::thrown([&] { EXPECT_TRUE(load_text(r, row.text)); });
+        const Thrown got = thrown([&] { EXPECT_TRUE(load_text(r, row.text)); });
         if (row.k) {
-            EXPECT_EQ(got, tktest::Thrown{});
+            EXPECT_EQ(got, Thrown{});
             EXPECT_EQ(r.get_value("S", "k"), row.k);
             EXPECT_EQ(r.get_value("S", "z"), "1");
         } else {
-            EXPECT_EQ(got, tktest::assertion("tk_prof", 109));
+            EXPECT_EQ(got, assertion("tk_prof", 109));
             EXPECT_EQ(r.get_value("S", "z"), "");
         }
-        if (row.text.size() > (1 << 20)) { // the lines before the long one were taken
+        if (row.text.size() > (1 << 20)) // the lines before the long one were taken
             EXPECT_EQ(r.sections["S"].count("f0000000000000"), 1u);
-        }
     }
 }
 
@@ -106,21 +100,18 @@ TEST_F(Profile, FolderOrFifoIsNoProfile)
     const std::string fifo = dir / "fifo.vlx";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& not_a_file : {dir.path, fifo}) { // a FIFO without a writer used to block for ever
-        EXPECT_EQ(tktest::thrown([&] { p.load(not_a_file); }),
-                  (tktest::Thrown{"Profile does not exist. Please verify the correct path/name was given.", 1}))
+        EXPECT_EQ(thrown([&] { p.load(not_a_file); }),
+                  (Thrown{"Profile does not exist. Please verify the correct path/name was given.", 1}))
             << not_a_file;
     }
 }
 
-TEST_F(Profile, FreshProfileStoresOnlyTheGenericHeaderPrivately)
+// A fresh profile stores only the generic header, privately.
+TEST_F(Profile, StoreOrdersSectionsAndKeysByBytesThenWritesListsAndReadsBack)
 {
     ASSERT_TRUE(p.store(path));
     EXPECT_EQ(slurp(path), "[Generic settings]\r\n\r\n");
     EXPECT_EQ(vlxtest::mode_of(path), 0600u);
-}
-
-TEST_F(Profile, StoreOrdersSectionsAndKeysByBytesThenWritesListsAndReadsBack)
-{
     for (const char* key : {"mode", "dest", "convert graphics", "logfile", "line breaks"})
         p.set_value(G, key, key[0] == 'd' ? "" : "%s=\t1");
     p.set_value(G, "mode", "ignored");

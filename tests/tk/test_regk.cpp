@@ -2,25 +2,29 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
-using tktest::thrown;
-
 namespace {
 
 const char* const VELLIX = "Software\\Quorvane\\Vellix";
 
 struct RegKey : ::testing::Test {
-    vlxtest::TempDir dir;
-    vlxtest::EnvVar conf{"XDG_CONFIG_HOME", dir.path.c_str()};
+    TempDir dir;
+    EnvVar conf{"XDG_CONFIG_HOME", dir.path.c_str()};
     tk_reg_key k{VELLIX};
     void open(tk_reg_key& key) { ASSERT_EQ(key.create(plat::hkey_current_user(), VELLIX), 0); }
 };
 
 } // namespace
 
+// Without an open key nothing changes and a write asserts; a failed create keeps the open key.
 TEST_F(RegKey, CreateReportsTheDispositionAndAFailureKeepsTheOpenKey)
 {
+    bool flag = true;
+    std::string text = "t";
+    EXPECT_FALSE(k.exchange("x", flag, false));
+    EXPECT_FALSE(k.exchange("x", text, true));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(vlxtest::mode_of(dir / "Quorvane/Vellix"), 0xFFFFFFFFu);
+    EXPECT_EQ(thrown([&] { k.set_value(uint32_t(1), "x"); }), assertion("tk_regk", 149));
     uint32_t disp = 0;
     ASSERT_EQ(k.create(plat::hkey_current_user(), VELLIX, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &disp), 0);
     EXPECT_EQ(disp, plat::REG_CREATED_NEW_KEY);
@@ -28,7 +32,6 @@ TEST_F(RegKey, CreateReportsTheDispositionAndAFailureKeepsTheOpenKey)
     EXPECT_EQ(k.create(plat::hkey_current_user(), "Software\\..\\x", nullptr, 0, 0, nullptr, &disp),
               plat::REG_INVALID_PARAMETER);
     EXPECT_EQ(disp, 0u);
-    bool flag = true;
     EXPECT_TRUE(k.exchange("still", flag, true));
 }
 
@@ -63,15 +66,4 @@ TEST_F(RegKey, LoadingKeepsDefaultsOnMissingOrMistypedValues)
     char small[3];
     EXPECT_EQ(k.get_value(small, "str", &size), plat::REG_MORE_DATA);
     EXPECT_EQ(size, 2u);
-}
-
-TEST_F(RegKey, WithoutAnOpenKeyNothingChangesAndMisuseAsserts)
-{
-    bool flag = true;
-    std::string text = "t";
-    EXPECT_FALSE(k.exchange("x", flag, false));
-    EXPECT_FALSE(k.exchange("x", text, true));
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(vlxtest::mode_of(dir / "Quorvane/Vellix"), 0xFFFFFFFFu);
-    EXPECT_EQ(thrown([&] { k.set_value(uint32_t(1), "x"); }), tktest::assertion("tk_regk", 149));
 }

@@ -2,11 +2,6 @@
 
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
-using tktest::assertion;
-using tktest::thrown;
-
 namespace {
 
 struct counter : tk_singleton<counter> {
@@ -37,11 +32,8 @@ TEST(Singleton, OneInstanceReachableAndAssertionsOtherwise)
     EXPECT_EQ(thrown([] { counter second; }), assertion("tk_singl", 35));
     EXPECT_EQ(&counter::instance(), &first);
     EXPECT_EQ(counter::instance().value, 7);
-}
-
-TEST(Singleton, ThrowingConstructorOrDestructionLeavesSlotEmpty)
-{
-    EXPECT_EQ(thrown([] { fails_late f; }), (tktest::Thrown{"late", 1}));
+    // a throwing constructor, or the destruction, leaves the slot empty
+    EXPECT_EQ(thrown([] { fails_late f; }), (Thrown{"late", 1}));
     EXPECT_EQ(fails_late::slot(), nullptr);
     {
         second_base s;

@@ -4,15 +4,10 @@
 #include "plat_tmpreg.h"
 #include "tk_testenv.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
-
-using tktest::thrown;
-using vlxtest::TempDir;
 
 namespace {
 
@@ -41,58 +36,6 @@ struct thread_of : tk_thread {
     tk_thread_functor* create_functor() override { return work; }
 };
 
-} // namespace
-
-TEST(Thread, FinishedThreadIsCleanedUpWithoutTerminating)
-{
-    counting::deleted = 0;
-    auto* work = new counting(3);
-    work->request_stop(); // left from an earlier run: a new start clears it
-    {
-        thread_of t(work, true);
-        t.start();
-        wait_until_stopped(t);
-        EXPECT_EQ(work->steps.load(), 3);
-        EXPECT_TRUE(work->finished_called.load());
-        EXPECT_EQ(t.failure(), nullptr);
-    }
-    EXPECT_EQ(counting::deleted.load(), 1);
-}
-
-TEST(Thread, DestroyingARunningThreadStopsItFirst)
-{
-    counting::deleted = 0;
-    counting work(1 << 30);
-    {
-        thread_of t(&work, false); // not owned: must survive the thread object
-        t.start();
-        EXPECT_TRUE(t.is_running());
-    }
-    EXPECT_EQ(counting::deleted.load(), 0);
-    EXPECT_FALSE(work.finished_called.load());
-}
-
-TEST(Thread, TerminateStopsTheDefaultSleepingLoopAndMisuseAsserts)
-{
-    tk_thread t(false);
-    t.start();
-    EXPECT_TRUE(t.is_running());
-    EXPECT_EQ(thrown([&] { t.start(); }), tktest::assertion("tk_threa", 92));
-    t.terminate();
-    EXPECT_FALSE(t.is_running());
-}
-
-TEST(Thread, ExceptionInTheWorkIsKeptNotFatal)
-{
-    counting work(-1);
-    thread_of t(&work, false);
-    t.start();
-    wait_until_stopped(t);
-    ASSERT_NE(t.failure(), nullptr);
-    EXPECT_EQ(thrown([&] { std::rethrow_exception(t.failure()); }), (tktest::Thrown{"worker failed", 1}));
-}
-
-namespace {
 // Records a file, then overflows the thread's stack.
 struct overflowing : tk_thread_functor {
     std::string file;
@@ -111,7 +54,48 @@ struct overflowing : tk_thread_functor {
         deeper(&start);
     }
 };
+
 } // namespace
+
+// A finished thread is cleaned up without terminating; an exception in the work is kept, not fatal.
+TEST(Thread, FinishedThreadIsCleanedUpWithoutTerminating)
+{
+    for (int limit : {3, -1}) { // -1: the work throws
+        SCOPED_TRACE(limit);
+        counting::deleted = 0;
+        auto* work = new counting(limit);
+        work->request_stop(); // left from an earlier run: a new start clears it
+        {
+            thread_of t(work, true);
+            t.start();
+            wait_until_stopped(t);
+            EXPECT_EQ(work->steps.load(), std::max(limit, 0));
+            EXPECT_EQ(work->finished_called.load(), limit > 0);
+            EXPECT_EQ(thrown([&] { t.failure() ? std::rethrow_exception(t.failure()) : void(); }),
+                      (limit < 0 ? Thrown{"worker failed", 1} : Thrown{}));
+        }
+        EXPECT_EQ(counting::deleted.load(), 1);
+    }
+}
+
+TEST(Thread, DestroyingARunningThreadStopsItFirst)
+{
+    counting::deleted = 0;
+    counting work(1 << 30);
+    {
+        thread_of t(&work, false); // not owned: must survive the thread object
+        t.start();
+        EXPECT_TRUE(t.is_running());
+    }
+    EXPECT_EQ(counting::deleted.load(), 0);
+    EXPECT_FALSE(work.finished_called.load());
+    // terminate stops the default sleeping loop; a second start asserts
+    tk_thread t(false);
+    t.start();
+    EXPECT_EQ(thrown([&] { t.start(); }), assertion("tk_threa", 92));
+    t.terminate();
+    EXPECT_FALSE(t.is_running());
+}
 
 // A stack overflow in the worker still removes the files it records: the handler runs on the
 // worker's alternate stack. AddressSanitizer keeps one of its own unless told not to, so the run is a
@@ -123,12 +107,12 @@ TEST(Thread, StackOverflowInTheWorkerRemovesItsFiles)
     if (!given)
         dir.emplace();
     const std::string file = given ? given : *dir / "TMPpicture";
-    vlxtest::EnvVar told("VLX_TEST_RECORDED", file.c_str());
+    EnvVar told("VLX_TEST_RECORDED", file.c_str());
     const char* asan = std::getenv("ASAN_OPTIONS");
-    vlxtest::EnvVar no_stack_of_its_own("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":use_sigaltstack=0").c_str());
+    EnvVar no_stack_of_its_own("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":use_sigaltstack=0").c_str());
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    vlxtest::spit(file, "x");
+    spit(file, "x");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -5,12 +5,9 @@
 #include "tk_testenv.h"
 #include "vlx_testsupport.h"
 
-#include <gtest/gtest.h>
 #include <csignal>
+#include <filesystem>
 #include <sys/syscall.h>
-
-using vlxtest::EnvVar;
-using vlxtest::TempDir;
 
 TEST(TempFileName, PrivateFileInTmpdirOrTheSystemError)
 {
@@ -22,7 +19,7 @@ TEST(TempFileName, PrivateFileInTmpdirOrTheSystemError)
     umask(saved);
     EXPECT_NE(a, b);
     EXPECT_EQ(a.compare(0, dir.path.size() + 4, dir.path + "/TMP"), 0) << a;
-    EXPECT_EQ(vlxtest::slurp(a), "");
+    EXPECT_EQ(slurp(a), "");
     EXPECT_EQ(vlxtest::mode_of(a), 0600u);
     // open for reading and writing
     EXPECT_EQ(write(fa, "abc", 3), 3);
@@ -72,10 +69,10 @@ TEST(TempFileName, PrivateFileInTmpdirOrTheSystemError)
 TEST(FileExist, FoldersAreNeverFilesAndNoWriteBitsMeansReadOnly)
 {
     TempDir dir;
-    vlxtest::spit(dir / "f", "x");
-    vlxtest::spit(dir / "ro", "x");
+    spit(dir / "f", "x");
+    spit(dir / "ro", "x");
     chmod((dir / "ro").c_str(), 0444); // read-only even for root
-    vlxtest::spit(dir / "wo", "x");
+    spit(dir / "wo", "x");
     chmod((dir / "wo").c_str(), 0200);
     struct {
         std::string name;
@@ -87,11 +84,9 @@ TEST(FileExist, FoldersAreNeverFilesAndNoWriteBitsMeansReadOnly)
         EXPECT_EQ(tk_is_file_exist(r.name, 0), r.read);
         EXPECT_EQ(tk_is_file_exist(r.name, TK_MODE_WRITE), r.write);
     }
-    char before[4096], after[4096];
-    ASSERT_TRUE(getcwd(before, sizeof before));
+    const std::filesystem::path before = std::filesystem::current_path();
     EXPECT_TRUE(tk_is_path_exist(dir.path));
-    ASSERT_TRUE(getcwd(after, sizeof after));
-    EXPECT_STREQ(after, before); // the current folder is restored at once
+    EXPECT_EQ(std::filesystem::current_path(), before); // the current folder is restored at once
     EXPECT_FALSE(tk_is_path_exist(dir / "f"));
 }
 
@@ -100,7 +95,7 @@ TEST(UserHomePath, DocumentsFolderFromUserDirsElseHome)
     TempDir dir;
     EnvVar home("HOME", "/home/ann");
     EnvVar conf("XDG_CONFIG_HOME", dir.path.c_str());
-    vlxtest::spit(dir / "user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    spit(dir / "user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
     EXPECT_EQ(tk_get_user_home_path(), "/home/ann/Docs");
 }
 
@@ -115,17 +110,17 @@ TEST(SendBug, RunsXdgEmailWithAnArgumentVectorOrLogsItsAbsence)
 {
     TempDir dir;
     std::string script = dir / "xdg-email", log = dir / "log";
-    vlxtest::spit(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" + dir / "args" + "'\n");
+    spit(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" + dir / "args" + "'\n");
     chmod(script.c_str(), 0755);
     tk_logger lg(log.c_str(), true, 1, false);
     {
         EnvVar path("PATH", dir.path.c_str());
         tk_send_bug("Vellix 4.1", "Internal error: \ncode=2e; rm -rf $HOME `x`");
     }
-    EXPECT_EQ(vlxtest::slurp(dir / "args"),
+    EXPECT_EQ(slurp(dir / "args"),
               std::string("--utf8|--subject|Bug report on Vellix 4.1|--body|Internal error: \ncode=2e; rm -rf $HOME `x`|") +
                   TK_SUPPORT_ADDRESS + "|");
     EnvVar path("PATH", (dir / "none").c_str());
     tk_send_bug("", "text");
-    EXPECT_NE(vlxtest::slurp(log).find("Failed to locate xdg-email\r\n"), std::string::npos);
+    EXPECT_NE(slurp(log).find("Failed to locate xdg-email\r\n"), std::string::npos);
 }

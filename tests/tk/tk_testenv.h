@@ -4,6 +4,8 @@
 #include "scoped_env.h"
 #include "thrown.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace tktest {
@@ -18,3 +20,11 @@ inline Thrown assertion(const char* unit, int line)
 }
 
 } // namespace tktest
+
+using tktest::assertion;
+using tktest::thrown;
+using tktest::Thrown;
+using vlxtest::EnvVar;
+using vlxtest::slurp;
+using vlxtest::spit;
+using vlxtest::TempDir;

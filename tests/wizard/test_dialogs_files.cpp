@@ -1,10 +1,8 @@
 // File dialogs: initial folder and name, filters, the default-extension rule, the real dialog.
-#include "scoped_env.h"
 #include "test_wizard_env.h"
 
 #include <QFileDialog>
 
-#include <unistd.h>
 
 namespace {
 
@@ -51,8 +49,7 @@ TEST(FileDialogs, InitialPathFiltersAndExtension)
 TEST(FileDialogs, RealSaveDialogCancelsOrTakesATypedName)
 {
     const vlxtest::TempDir dir("vlx-fdlg-");
-    char before[4096];
-    ASSERT_TRUE(getcwd(before, sizeof before));
+    const std::filesystem::path before = std::filesystem::current_path();
     modal_answerer answer;
     answer.then([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }).then([](QWidget* w) {
         auto* dlg = qobject_cast<QFileDialog*>(w);
@@ -68,9 +65,7 @@ TEST(FileDialogs, RealSaveDialogCancelsOrTakesATypedName)
     save_file_dialog d(nullptr, DOC_FILTER, dir / "old.doc", "doc");
     EXPECT_FALSE(d.show());
     EXPECT_EQ(d.get_file_name(), "");
-    char after[4096];
-    ASSERT_TRUE(getcwd(after, sizeof after));
-    EXPECT_STREQ(after, before);
+    EXPECT_EQ(std::filesystem::current_path(), before);
     EXPECT_TRUE(d.show());
     EXPECT_EQ(d.get_file_name(), dir / "letter.doc");
     ASSERT_EQ(answer.seen.size(), 2u);

@@ -2,15 +2,12 @@
 #include "test_wizard_env.h"
 #include "tk_log.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <set>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -54,8 +51,8 @@ struct entry_test : wizard_env {
 TEST_F(entry_test, QuickLaunchConvertsAtOnceAndFinishReturnsOne)
 {
     // Unquoted blanks in the path; a logfile the wizard must ignore; a destination overwritten unasked.
-    write_file(path("my job.vlx"), "[Generic settings]\nsrc=" + make_pdf("in.pdf", 2) + "\ndest=" + path("out.doc") +
-                                       "\nmode=1\npages=1-2\nlogfile=" + path("no/folder/run.log") + "\n");
+    write_profile("my job.vlx", "src=" + make_pdf("in.pdf", 2) + "\ndest=" + path("out.doc") +
+                                    "\nmode=1\npages=1-2\nlogfile=" + path("no/folder/run.log") + "\n");
     write_file(path("out.doc"), "old document");
     // Each page shows whole, in the frame the full wizard has.
     std::set<int> looked_at;
@@ -81,16 +78,21 @@ TEST_F(entry_test, QuickLaunchConvertsAtOnceAndFinishReturnsOne)
     }
     EXPECT_EQ(looked_at, (std::set<int>{IDD_PROGRESS, IDD_FINISH}));
     EXPECT_EQ(read_file(path("out.doc")).compare(0, 5, "{\\rtf"), 0);
+    // A normal run starts on the welcome page; Cancel answered No goes on, Yes returns 0.
     QSize full_size;
-    answers = {1}; // Yes, exit
+    answers = {0, 1};
+    int cancels = 0;
     driver full([&](wizard_shell& s) {
-        if (full_size.isEmpty()) {
+        if (full_size.isEmpty())
             full_size = s.size();
+        if (cancels < 2 && ++cancels)
             s.reject();
-        }
     });
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(quick_size, full_size);
+    ASSERT_FALSE(full.pages_seen.empty());
+    EXPECT_EQ(full.pages_seen.front(), IDD_WELCOME);
+    EXPECT_EQ(box_count(), 2u);
 
     vellix_convertor stored; // the loaded values became the stored settings
     EXPECT_EQ(stored.pages, "1-2");
@@ -109,42 +111,33 @@ TEST_F(entry_test, QuickLaunchRunsNothingButAProfileNamingItsFiles)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     driver d([](wizard_shell& s) { s.done(0); }); // a wizard shown here is a fault: close it
     const std::string missing = "Profile does not exist. Please verify the correct path/name was given.";
-    const std::string quoted = "\"" + write_file(path("q.vlx"), "[Generic settings]\nsrc=/a.pdf\n") + "\"";
-    const struct {
+    const std::string quoted = "\"" + write_profile("q.vlx", "src=/a.pdf\n") + "\"";
+    struct row {
         std::string profile, message;
         bool named = true; // profile errors start with the profile's name
-    } rows[] = {
+    };
+    std::vector<row> rows = {
         {make_pdf("report.pdf", 1), VLX_NOT_A_PROFILE},
         {write_file(path("notes.txt"), "Shopping list\nmilk\n"), VLX_NOT_A_PROFILE},
         {path("none.vlx"), missing},
         {fifo, missing}, // refused at once, not read for ever
         {quoted, missing},
-        {write_file(path("nosrc.vlx"), "[Generic settings]\ndest=" + path("b.doc") + "\n"),
-         "The profile names no source file."},
-        {write_file(path("nodest.vlx"), "[Generic settings]\nsrc=" + path("report.pdf") + "\n"),
-         "The profile names no destination file."},
+        {write_profile("nosrc.vlx", "dest=" + path("b.doc") + "\n"), "The profile names no source file."},
+        {write_profile("nodest.vlx", "src=" + path("report.pdf") + "\n"), "The profile names no destination file."},
         // A source found in another letter case is the file the destination check sees.
-        {write_file(path("case.vlx"),
-                    "[Generic settings]\nsrc=" + path("CASE.PDF") + "\ndest=" + make_pdf("case.pdf", 1) + "\n"),
+        {write_profile("case.vlx", "src=" + path("CASE.PDF") + "\ndest=" + make_pdf("case.pdf", 1) + "\n"),
          "Destination name should differ from the source name.", false},
         // refused whole: nothing of it reaches the stored settings
-        {write_file(path("zz.vlx"), "[Generic settings]\nsrc=" + make_pdf("zz.pdf", 1) + "\ndest=" + path("zz.doc") +
-                                        "\nmode=1\npassword=pw\npages=zz\n"),
+        {write_profile("zz.vlx", "src=" + make_pdf("zz.pdf", 1) + "\ndest=" + path("zz.doc") +
+                                     "\nmode=1\npassword=pw\npages=zz\n"),
          "Invalid page range"},
-        {write_file(path("folder.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=" + dir + "\npages=1\n"),
+        {write_profile("folder.vlx", "src=" + path("zz.pdf") + "\ndest=" + dir + "\npages=1\n"),
          "Destination name should specify a file, not folder.", false},
-        // the wizard has no stream to hand a document on
-        {write_file(path("dash.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=-\n"),
-         "Cannot open destination file", false},
-        {write_file(path("stdout.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/stdout\n"),
-         "Cannot open destination file", false},
-        {write_file(path("stdin.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/stdin\n"),
-         "Cannot open destination file", false},
-        {write_file(path("stderr.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/stderr\n"),
-         "Cannot open destination file", false},
-        {write_file(path("fd0.vlx"), "[Generic settings]\nsrc=" + path("zz.pdf") + "\ndest=/dev/fd/0\n"),
-         "Cannot open destination file", false},
     };
+    // the wizard has no stream to hand a document on
+    for (const std::string to : {"-", "/dev/stdout", "/dev/stdin", "/dev/stderr", "/dev/fd/0"})
+        rows.push_back({write_profile(std::to_string(rows.size()) + ".vlx", "src=" + path("zz.pdf") + "\ndest=" + to),
+                        "Cannot open destination file", false});
     for (const auto& row : rows) {
         SCOPED_TRACE(row.profile);
         const size_t before = box_count();
@@ -158,20 +151,6 @@ TEST_F(entry_test, QuickLaunchRunsNothingButAProfileNamingItsFiles)
     EXPECT_TRUE(d.pages_seen.empty());
     EXPECT_EQ(read_file(path("prev.doc")), "previous");
     EXPECT_FALSE(exists(path("b.doc")));
-}
-
-TEST_F(entry_test, NormalRunStartsOnTheWelcomePageAndCancelReturnsZero)
-{
-    answers = {0, 1}; // No first, then Yes
-    int cancels = 0;
-    driver d([&](wizard_shell& s) {
-        if (cancels < 2 && ++cancels)
-            s.reject();
-    });
-    EXPECT_EQ(run(""), 0);
-    ASSERT_FALSE(d.pages_seen.empty());
-    EXPECT_EQ(d.pages_seen.front(), IDD_WELCOME);
-    EXPECT_EQ(box_count(), 2u);
 }
 
 TEST_F(entry_test, InternalErrorEndsWithMinusOne)
@@ -189,8 +168,7 @@ TEST_F(entry_test, InternalErrorEndsWithMinusOne)
 TEST_F(entry_test, SignalDuringAQuickLaunchLeavesNoTemporaryFile)
 {
     vlxtest::write_long_pdf(path("long.pdf"));
-    const std::string profile = write_file(
-        path("long.vlx"), "[Generic settings]\nsrc=" + path("long.pdf") + "\ndest=" + path("out.doc") + "\n");
+    const std::string profile = write_profile("long.vlx", "src=" + path("long.pdf") + "\ndest=" + path("out.doc"));
     const std::string tmp = path("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     // every signal whose default ends the process, the faults sent from outside included

@@ -3,13 +3,10 @@
 #include "g_wiz_pg.h"
 #include "test_wizard_env.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 
-#include <atomic>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -53,8 +50,16 @@ TEST_F(errors, LevelOneShowsOneLineWithTheConvertersTextAndHelp)
     EXPECT_EQ(seen[0].text, "Cannot open the file");
     EXPECT_EQ(seen[1].text, "Known message");
     EXPECT_EQ(seen[2].text, "Page 3: raw text");
-    ASSERT_EQ(urls.size(), 1u); // only the error with a help topic opens help
+    ASSERT_EQ(urls.size(), 1u); // only the error with a help topic opens help, at the topic
+    EXPECT_EQ(urls[0].toLocalFile().toStdString(), path("vellix.html"));
     EXPECT_EQ(urls[0].fragment().toStdString(), "1013");
+    // a missing help file is reported instead
+    wizard_shell::set_help_file(path("none.html"));
+    wizard_shell::display_help(1016);
+    EXPECT_EQ(urls.size(), 1u);
+    ASSERT_EQ(box_count(), 4u);
+    EXPECT_EQ(taken_boxes().back().kind, box_kind::error);
+    EXPECT_EQ(taken_boxes().back().text, "Help file does not exist. Reinstall the program.");
 }
 
 TEST_F(errors, LevelZeroAbortsOrContinuesAndDoNotShowAgainSilencesAfterContinue)
@@ -92,8 +97,7 @@ TEST_F(errors, EveryInternalErrorButtonExitsEvenWhenSilent)
     handler.silent = true;
     QGuiApplication::clipboard()->clear();
     // No mail program on the path: the report is only logged, the exit still follows.
-    const std::string saved = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", "/nonexistent", 1);
+    vlxtest::EnvVar no_mail("PATH", "/nonexistent");
     const tk_mail_assertion a("..\\TK/tk_singl", 59);
     modal_answerer answer;
     answer.click("OK").click("Copy to clipboard").click("Send bug");
@@ -109,7 +113,6 @@ TEST_F(errors, EveryInternalErrorButtonExitsEvenWhenSilent)
         EXPECT_TRUE(gui_exit_requested(&code));
         EXPECT_EQ(code, -1);
     }
-    setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), a.message);
     ASSERT_EQ(answer.seen.size(), 3u);
     EXPECT_EQ(answer.seen[0].cls, "dlg_error_ex");

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {

@@ -3,11 +3,7 @@
 #include "test_wizard_env.h"
 #include "vlx_res.h"
 
-#include <QApplication>
-
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -65,24 +61,6 @@ TEST(WizardBoxes, CaptionsFollowTheFrameAndNoIsTheDefault)
     const char* titles[] = {"Error", "Question", "Vellix 4.1  Error", "Vellix 4.1  Question"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(answer.seen[i].title, titles[i]);
-}
-
-TEST_F(frame_test, HelpOpensTheFileAtTheTopicOrReportsItMissing)
-{
-    wizard_shell::set_help_file(path("none.html"));
-    wizard_shell::display_help(1013);
-    EXPECT_TRUE(urls.empty());
-    ASSERT_EQ(box_count(), 1u);
-    EXPECT_EQ(boxes[0].kind, box_kind::error);
-    EXPECT_EQ(boxes[0].text, "Help file does not exist. Reinstall the program.");
-
-    const std::string file = write_file(path("vellix.html"), "<html></html>");
-    wizard_shell::set_help_file(file);
-    wizard_shell::display_help(1016);
-    EXPECT_EQ(box_count(), 1u);
-    ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0].toLocalFile().toStdString(), file);
-    EXPECT_EQ(urls[0].fragment().toStdString(), "1016");
 }
 
 TEST(WizardTimer, StartedFromAPlainThreadTicksReachTheCurrentPage)
@@ -147,11 +125,7 @@ TEST_F(frame_test, EveryPageKeepsOneFixedSizeAndShowsItsPictures)
     for (const bool quick : {false, true}) {
         SCOPED_TRACE(quick ? "quick launch" : "full wizard");
         wizard_rig rig(quick);
-        rig.job.src = make_pdf("in.pdf", 2);
-        rig.job.dest = path(quick ? "quick.doc" : "out.doc");
-        rig.job.noframe_mode = true;
-        rig.job.open_on_exit = false;
-        rig.start();
+        rig.start_run(make_pdf("in.pdf", 2), path(quick ? "quick.doc" : "out.doc"));
         auto* watermark = rig.shell.findChild<QLabel*>("watermark");
         auto* header = rig.shell.findChild<QLabel*>("header_picture");
         ASSERT_NE(watermark, nullptr);
@@ -163,26 +137,23 @@ TEST_F(frame_test, EveryPageKeepsOneFixedSizeAndShowsItsPictures)
         EXPECT_EQ(rig.shell.windowIcon().pixmap(32).toImage(), vlx_load_icon(VLX_ICON_ID).pixmap(32).toImage());
         EXPECT_EQ(rig.shell.minimumSize(), rig.shell.maximumSize()); // not resizable
         const QSize size = rig.shell.size();
-        auto look = [&](const std::string& name, int page, bool outer) {
-            SCOPED_TRACE(name);
+        // The outer pages show the watermark, the inner ones the header picture.
+        auto look = [&](int page) {
+            SCOPED_TRACE(page);
             QApplication::processEvents();
             EXPECT_EQ(rig.page(), page);
             EXPECT_EQ(rig.shell.size(), size);
+            const bool outer = page == IDD_WELCOME || page == IDD_FINISH;
             EXPECT_EQ(watermark->isVisible(), outer);
             EXPECT_EQ(header->isVisible(), !outer);
             expect_shown_whole(rig.shell);
         };
-        if (!quick) {
-            look("1-welcome", IDD_WELCOME, true);
-            rig.shell.press_next();
-            look("2-files", IDD_SEL_FILE, false);
-            rig.shell.press_next();
-            look("3-settings", IDD_SETTINGS, false);
-            rig.shell.press_next();
-        }
-        look("4-progress", IDD_PROGRESS, false);
+        for (int page : {IDD_WELCOME, IDD_SEL_FILE, IDD_SETTINGS})
+            if (!quick)
+                look(page), rig.shell.press_next();
+        look(IDD_PROGRESS);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.page() == IDD_FINISH; }, 60000));
-        look("5-finish", IDD_FINISH, true);
+        look(IDD_FINISH);
         EXPECT_EQ(box_count(), 0u);
         if (quick)
             EXPECT_EQ(size, full_size);

@@ -7,9 +7,6 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include <filesystem>
-#include <sys/stat.h>
-
 namespace {
 
 using welcome_test = rig_env<IDD_WELCOME>;
@@ -28,51 +25,36 @@ struct finish_test : rig_env<0> {
 
 } // namespace
 
+// Refused profiles are reported by name and change nothing; a loaded one shows on the following pages.
 TEST_F(welcome_test, LoadedProfileShowsOnTheFollowingPages)
-{
-    chosen = write_file(path("job.vlx"), "[Generic settings]\nsrc=/data/in.pdf\ndest=/data/out.doc\npassword=pw\n"
-                                         "convert graphics=0\nline breaks=0\nmode=1\nrecognize tables=1\npages=2-3\n"
-                                         "logfile=/no/such/folder/x.log\n");
-    rig->click(rig->welcome, LOAD_PROFILE);
-    EXPECT_EQ(box_count(), 0u);
-    EXPECT_EQ(dialogs, std::vector<std::string>{"Select Profile File"});
-    EXPECT_EQ(rig->job.logfile, "/no/such/folder/x.log"); // kept for Save Settings, never written
-    EXPECT_EQ(tk_logger::slot(), nullptr);
-    ASSERT_TRUE(rig->job.store_profile(path("again.vlx")));
-    tk_profile again;
-    ASSERT_TRUE(again.load(path("again.vlx")));
-    EXPECT_EQ(again.get_value(TK_GENERIC_SECTION, "logfile"), "/no/such/folder/x.log");
-
-    rig->shell.press_next();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    EXPECT_EQ(rig->edit(rig->sel, SRC_EDIT)->text(), "/data/in.pdf");
-    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text(), "/data/out.doc");
-    EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
-    EXPECT_FALSE(rig->checked(rig->sel, GRAPHICS_BOX));
-    EXPECT_TRUE(rig->checked(rig->sel, TABLES_BOX));
-    rig->shell.set_cur_sel_id(IDD_SETTINGS);
-    EXPECT_TRUE(rig->checked(rig->settings, EXACT_RADIO));
-    EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->text(), "2-3");
-}
-
-TEST_F(welcome_test, RefusedProfileIsReportedByNameAndChangesNothing)
 {
     rig->job.src = "/keep.pdf";
     rig->job.dest = "/keep.doc";
     rig->job.password = "old";
-    rig->job.physLayout_mode = true;
-    rig->job.noframe_mode = false;
-    rig->job.set_page_range("2-3");
+    rig->job.physLayout_mode = false;
+    rig->job.noframe_mode = true;
+    rig->job.set_page_range("4-9");
     const std::string fifo = path("fifo.vlx");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    rig->shell.activateWindow(); // the buttons' Alt keys act in the active window
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig->shell));
-    const std::string names = "[Generic settings]\nsrc=/data/in.pdf\ndest=/data/out.doc\npassword=pw\nmode=2\n";
+    ASSERT_TRUE(rig->activate()); // the buttons' Alt keys act in the active window
+    // What the files and settings pages show, seen from the welcome page.
+    auto expect_shown = [&](const char* src, const char* dest, const char* password, bool exact, const char* pages) {
+        ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_N));
+        EXPECT_EQ(rig->edit(rig->sel, SRC_EDIT)->text(), src);
+        EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text(), dest);
+        EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), password);
+        rig->shell.set_cur_sel_id(IDD_SETTINGS);
+        EXPECT_TRUE(rig->checked(rig->settings, exact ? EXACT_RADIO : FLOWING_RADIO));
+        EXPECT_TRUE(rig->checked(rig->settings, SOME_PAGES_RADIO));
+        EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->text(), pages);
+        rig->shell.set_cur_sel_id(IDD_WELCOME);
+    };
+    const std::string names = "src=/data/in.pdf\ndest=/data/out.doc\npassword=pw\nmode=1\n";
     const struct {
         std::string file, message;
     } rows[] = {
-        {write_file(path("bad.vlx"), names + "pages=zz\n"), "Invalid page range"},
-        {write_file(path("late.vlx"), names + "pages=1,3-1\nlogfile=" + path("x.log") + "\n"), "Invalid page range"},
+        {write_profile("bad.vlx", names + "pages=zz\n"), "Invalid page range"},
+        {write_profile("late.vlx", names + "pages=1,3-1\nlogfile=" + path("x.log") + "\n"), "Invalid page range"},
         {make_pdf("report.pdf", 1), VLX_NOT_A_PROFILE},
         {fifo, "Profile does not exist. Please verify the correct path/name was given."}, // not read for ever
     };
@@ -86,21 +68,25 @@ TEST_F(welcome_test, RefusedProfileIsReportedByNameAndChangesNothing)
         EXPECT_EQ(boxes.back().text, row.file + ": " + row.message);
         EXPECT_EQ(rig->page(), IDD_WELCOME);
     }
-    EXPECT_EQ(dialogs.size(), std::size(rows));
     EXPECT_EQ(rig->job.logfile, "");
-    EXPECT_EQ(rig->job.pages, "2-3");
-    EXPECT_EQ(rig->job.page_list, (std::vector<int>{2, 3}));
-    // the pages show what was there before
-    QTest::keyClick(&rig->shell, Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
-    EXPECT_EQ(rig->edit(rig->sel, SRC_EDIT)->text(), "/keep.pdf");
-    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text(), "/keep.doc");
-    EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "old");
-    rig->shell.set_cur_sel_id(IDD_SETTINGS);
-    EXPECT_TRUE(rig->checked(rig->settings, EXACT_RADIO));
-    EXPECT_TRUE(rig->checked(rig->settings, SOME_PAGES_RADIO));
-    EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->text(), "2-3");
+    EXPECT_EQ(rig->job.pages, "4-9");
+    EXPECT_EQ(rig->job.page_list, (std::vector<int>{4, 5, 6, 7, 8, 9}));
+    expect_shown("/keep.pdf", "/keep.doc", "old", false, "4-9"); // what was there before
+
+    chosen = write_profile("job.vlx", names + "convert graphics=0\nline breaks=0\nrecognize tables=1\npages=2-3\n"
+                                              "logfile=/no/such/folder/x.log\n");
+    rig->click(rig->welcome, LOAD_PROFILE);
     EXPECT_EQ(box_count(), std::size(rows));
+    EXPECT_EQ(dialogs, std::vector<std::string>(std::size(rows) + 1, "Select Profile File"));
+    EXPECT_EQ(rig->job.logfile, "/no/such/folder/x.log"); // kept for Save Settings, never written
+    EXPECT_EQ(tk_logger::slot(), nullptr);
+    ASSERT_TRUE(rig->job.store_profile(path("again.vlx")));
+    tk_profile again;
+    ASSERT_TRUE(again.load(path("again.vlx")));
+    EXPECT_EQ(again.get_value(TK_GENERIC_SECTION, "logfile"), "/no/such/folder/x.log");
+    expect_shown("/data/in.pdf", "/data/out.doc", "pw", true, "2-3");
+    EXPECT_FALSE(rig->checked(rig->sel, GRAPHICS_BOX));
+    EXPECT_TRUE(rig->checked(rig->sel, TABLES_BOX));
 }
 
 TEST_F(welcome_test, HyperlinkIsAttachedOnceAndF1OpensHelp)
@@ -134,20 +120,10 @@ TEST_F(finish_test, SavedProfileGetsItsExtensionAndFinishOpensTheDocumentWhenAsk
     ASSERT_TRUE(p.load(path("mine.vlx")));
     EXPECT_EQ(p.get_value(TK_GENERIC_SECTION, "src"), "/data/a.pdf");
     EXPECT_EQ(p.get_value(TK_GENERIC_SECTION, "pages"), "4-9");
-
-    EXPECT_FALSE(rig->checked(rig->finish, OPEN_ON_EXIT_BOX));
-    EXPECT_FALSE(rig->shell.button(wizard_shell::ID_HELP)->isEnabled());
-    EXPECT_TRUE(urls.empty());
-    rig->click(rig->finish, OPEN_ON_EXIT_BOX);
-    rig->shell.press_finish();
-    EXPECT_FALSE(rig->shell.isVisible());
-    EXPECT_TRUE(rig->job.open_on_exit); // remembered for the next run
-    ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0].toLocalFile().toStdString(), path("result.doc"));
     // a destination typed without its folder is the current folder's, as the run wrote it
     gui_open_file("typed.doc");
-    ASSERT_EQ(urls.size(), 2u);
-    EXPECT_EQ(urls[1].toLocalFile().toStdString(), std::filesystem::current_path().string() + "/typed.doc");
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].toLocalFile().toStdString(), std::filesystem::current_path().string() + "/typed.doc");
 }
 
 // The desktop's opener (xdg-open, which Qt's desktop services start detached) begins with the two
@@ -162,38 +138,27 @@ TEST_F(finish_test, OpenerStartsWithTheWriteFailureSignalsAtTheirDefaults)
     EXPECT_EQ(vlxtest::write_failures_ignored_by(dir, "xdg-open"), "");
 }
 
-TEST_F(welcome_test, NothingToTypeInSoNextHasTheFocusOnArrival)
-{
-    ASSERT_TRUE(rig->activate());
-    QPushButton* next = rig->shell.button(wizard_shell::ID_NEXT);
-    EXPECT_EQ(QApplication::focusWidget(), next);
-    press_key(Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
-    press_key(Qt::Key_B, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));
-    EXPECT_EQ(QApplication::focusWidget(), next);
-    EXPECT_TRUE(dialogs.empty()); // Load Settings was not pressed
-}
-
-TEST_F(finish_test, RememberedOpenOnExitIsShownOnArrival)
-{
-    show_finish(true);
-    EXPECT_TRUE(rig->checked(rig->finish, OPEN_ON_EXIT_BOX));
-    rig->click(rig->finish, OPEN_ON_EXIT_BOX);
-    rig->shell.press_finish();
-    EXPECT_FALSE(rig->job.open_on_exit);
-    EXPECT_TRUE(urls.empty());
-}
-
+// The remembered choice shows on arrival, with the focus: Space changes it and Return finishes.
 TEST_F(finish_test, OpenOnExitHasTheFocusOnArrival)
 {
-    show_finish(false);
-    ASSERT_TRUE(rig->activate());
-    EXPECT_EQ(QApplication::focusWidget(), rig->finish.control(OPEN_ON_EXIT_BOX));
-    press_key(Qt::Key_Space);
-    EXPECT_TRUE(rig->checked(rig->finish, OPEN_ON_EXIT_BOX));
-    press_key(Qt::Key_Return); // Finish
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig->shell.isVisible(); }));
-    EXPECT_TRUE(rig->job.open_on_exit);
+    for (bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered);
+        rig.reset(); // one job at a time
+        rig = std::make_unique<wizard_rig>();
+        const size_t opened = urls.size();
+        show_finish(remembered);
+        ASSERT_TRUE(rig->activate());
+        EXPECT_EQ(QApplication::focusWidget(), rig->finish.control(OPEN_ON_EXIT_BOX));
+        EXPECT_EQ(rig->checked(rig->finish, OPEN_ON_EXIT_BOX), remembered);
+        EXPECT_FALSE(rig->shell.button(wizard_shell::ID_HELP)->isEnabled());
+        press_key(Qt::Key_Space);
+        EXPECT_EQ(rig->checked(rig->finish, OPEN_ON_EXIT_BOX), !remembered);
+        press_key(Qt::Key_Return); // Finish
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig->shell.isVisible(); }));
+        EXPECT_EQ(rig->job.open_on_exit, !remembered); // remembered for the next run
+        EXPECT_EQ(urls.size(), opened + !remembered); // the document opens only when asked
+    }
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].toLocalFile().toStdString(), path("result.doc"));
     EXPECT_TRUE(dialogs.empty()); // Save Settings was not pressed
 }

@@ -4,10 +4,7 @@
 #include "tk_dest.h"
 
 #include <QFocusEvent>
-
-#include <functional>
-
-#include <sys/stat.h>
+#include <QPushButton>
 
 namespace {
 
@@ -125,32 +122,6 @@ TEST_F(sel_file_test, DestinationIsRefusedOrNeedsConsentAndOutlivesACancel)
     EXPECT_EQ(read_file(dest), "old");
 }
 
-TEST_F(sel_file_test, LeavingOrBrowsingTheSourceProposesTheDestination)
-{
-    QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
-    QLineEdit* dest = rig->edit(rig->sel, DEST_EDIT);
-    rig->shell.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig->shell));
-    dest->setText(QString::fromStdString(path("old/typed.doc")));
-    src->setFocus();
-    src->setText("/elsewhere/report.final.pdf");
-    // the edit's own menu keeps the focus in it: nothing is proposed yet
-    QFocusEvent to_menu(QEvent::FocusOut, Qt::PopupFocusReason);
-    QApplication::sendEvent(src, &to_menu);
-    EXPECT_EQ(dest->text().toStdString(), path("old/typed.doc"));
-    dest->setFocus();
-    EXPECT_EQ(dest->text().toStdString(), path("old/report.final.doc"));
-
-    chosen = path("picked.pdf");
-    rig->click(rig->sel, BROWSE_SRC);
-    EXPECT_EQ(src->text().toStdString(), chosen);
-    EXPECT_EQ(dest->text().toStdString(), path("old/picked.doc"));
-    chosen = path("target");
-    rig->click(rig->sel, BROWSE_DEST);
-    EXPECT_EQ(dest->text().toStdString(), path("target.doc"));
-    EXPECT_EQ(dialogs, (std::vector<std::string>{"Select PDF document to convert", "Select the destination file"}));
-}
-
 TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
 {
     // Alt+N and Enter press Next while the focus is still in the PDF field.
@@ -180,12 +151,10 @@ TEST_F(sel_file_test, NextByKeysChecksAndWritesTheDestinationTheFieldShows)
         EXPECT_EQ(rig->job.dest, path(row.pdf + ".doc"));
         EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), rig->job.dest);
         if (&row == &rows[0]) {
-            press_key(Qt::Key_B, Qt::AltModifier);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+            ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_B));
         }
     }
-    press_key(Qt::Key_Return); // the settings page: on to the run
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, 60000));
+    ASSERT_TRUE(rig->key_to(IDD_FINISH, Qt::Key_Return, Qt::NoModifier, 60000)); // the settings page: on to the run
     EXPECT_EQ(read_file(path("c.doc")).compare(0, 5, "{\\rtf"), 0);
     EXPECT_EQ(read_file(old_file), "old");
     EXPECT_EQ(box_count(), 0u);
@@ -198,8 +167,7 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
     ASSERT_TRUE(rig->activate());
     press_key(Qt::Key_P, Qt::AltModifier);
     type_keys(QString::fromStdString(path("a.pdf")));
-    for (int i = 0; i < 3; ++i) // Browse, Use password, the destination
-        press_key(Qt::Key_Tab);
+    press_key(Qt::Key_Tab, Qt::NoModifier, 3); // Browse, Use password, the destination
     ASSERT_EQ(QApplication::focusWidget(), dest);
     EXPECT_EQ(dest->text().toStdString(), common_make_dest("", "a", "doc", false));
     type_keys("My Custom Name.doc"); // over the proposal, which the Tab selected
@@ -209,12 +177,7 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
         const char* way;
         std::function<void()> in, out;
     } ways[] = {
-        {"Shift+Tab, Tab",
-         [] {
-             for (int i = 0; i < 3; ++i)
-                 press_key(Qt::Key_Backtab, Qt::ShiftModifier);
-         },
-         [] { press_key(Qt::Key_Tab); }},
+        {"Shift+Tab, Tab", [] { press_key(Qt::Key_Backtab, Qt::ShiftModifier, 3); }, [] { press_key(Qt::Key_Tab); }},
         {"clicks", [&] { QTest::mouseClick(src, Qt::LeftButton); }, [&] { QTest::mouseClick(dest, Qt::LeftButton); }},
     };
     for (const std::string& set : {std::string("My Custom Name.doc"), path("browsed.doc")}) {
@@ -247,14 +210,36 @@ TEST_F(sel_file_test, LeavingAnUnchangedSourceKeepsTheDestinationSet)
     const std::string proposed = common_make_dest("", "a", "doc", false);
     EXPECT_EQ(dest->text().toStdString(), common_make_dest(proposed, "b", "doc", false));
     EXPECT_EQ(box_count(), 0u);
+
+    // A changed name proposes when the focus leaves the field, not for its own menu, and so does Browse.
+    dest->setText(QString::fromStdString(path("old/typed.doc")));
+    src->setFocus();
+    src->setText("/elsewhere/report.final.pdf");
+    // the edit's own menu keeps the focus in it: nothing is proposed yet
+    QFocusEvent to_menu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(src, &to_menu);
+    EXPECT_EQ(dest->text().toStdString(), path("old/typed.doc"));
+    dest->setFocus();
+    EXPECT_EQ(dest->text().toStdString(), path("old/report.final.doc"));
+
+    chosen = path("picked.pdf");
+    rig->click(rig->sel, BROWSE_SRC);
+    EXPECT_EQ(src->text().toStdString(), chosen);
+    EXPECT_EQ(dest->text().toStdString(), path("old/picked.doc"));
+    chosen = path("target");
+    rig->click(rig->sel, BROWSE_DEST);
+    EXPECT_EQ(dest->text().toStdString(), path("target.doc"));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"Select the destination file", "Select PDF document to convert",
+                                                 "Select the destination file"}));
 }
 
 TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
 {
     QLineEdit* src = rig->edit(rig->sel, SRC_EDIT);
+    QWidget* next = rig->shell.button(wizard_shell::ID_NEXT);
     ASSERT_TRUE(rig->activate());
-    press_key(Qt::Key_Return); // the welcome page's Next
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+    EXPECT_EQ(QApplication::focusWidget(), next); // nothing to type in on the welcome page
+    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_Return, Qt::NoModifier)); // the welcome page's Next
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/first.pdf");
     EXPECT_EQ(src->text(), "/data/first.pdf");
@@ -265,18 +250,17 @@ TEST_F(files_arrival_test, ArrivingByKeysTheTypingLandsInThePdfField)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == rig->edit(rig->sel, PASSWORD_EDIT); }));
     type_keys("pw");
     ASSERT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
-    press_key(Qt::Key_B, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));
-    press_key(Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+    ASSERT_TRUE(rig->key_to(IDD_WELCOME, Qt::Key_B));
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_Space, Qt::NoModifier));
     EXPECT_EQ(QApplication::focusWidget(), src);
     type_keys("/data/second.pdf");
     EXPECT_EQ(src->text(), "/data/second.pdf");
     EXPECT_EQ(rig->edit(rig->sel, PASSWORD_EDIT)->text(), "pw");
     // Back by keys from the PDF field keeps the destination proposed for what it shows, as a click does.
-    press_key(Qt::Key_B, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_WELCOME; }));
+    ASSERT_TRUE(rig->key_to(IDD_WELCOME, Qt::Key_B));
     EXPECT_EQ(rig->job.src, "/data/second.pdf");
     EXPECT_EQ(rig->job.dest, common_make_dest("", "second", "doc", false));
     EXPECT_EQ(box_count(), 0u);
+    EXPECT_TRUE(dialogs.empty()); // Load Settings was not pressed
 }

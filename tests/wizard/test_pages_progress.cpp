@@ -7,16 +7,13 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <future>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <thread>
 
 namespace {
 
@@ -29,15 +26,6 @@ const std::string CANNOT_READ_ONE_LINE = [] {
 }();
 
 struct progress_test : rig_env<0, true> {
-    void start(const std::string& src, const std::string& dest, const std::string& pages = "")
-    {
-        rig->job.src = src;
-        rig->job.dest = dest;
-        rig->job.set_page_range(pages);
-        rig->job.noframe_mode = true; // as the settings page leaves it
-        rig->job.open_on_exit = false;
-        rig->start();
-    }
     QProgressBar* bar() { return rig->ctl<QProgressBar>(rig->progress, PROGRESS_BAR); }
     QString status() { return rig->ctl<QLabel>(rig->progress, PROGRESS_STATUS)->text(); }
     bool enabled(int id) { return rig->shell.button(id)->isEnabled() && rig->shell.button(id)->isVisible(); }
@@ -50,6 +38,15 @@ struct progress_test : rig_env<0, true> {
                 return l->text().toStdString();
         return "";
     }
+    // The failure as the last box and the page show it, with Next and Finish off.
+    void expect_failure(const std::string& text, const std::string& src, const std::string& dest)
+    {
+        EXPECT_EQ(taken_boxes().back().text, text);
+        EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
+        EXPECT_EQ(status().toStdString(), text + "\n\nSource file: " + src + "\nDestination file: " + dest);
+        EXPECT_FALSE(enabled(wizard_shell::ID_NEXT));
+        EXPECT_FALSE(enabled(wizard_shell::ID_FINISH));
+    }
     // The hidden files the run writes beside the destination.
     std::vector<std::string> temporaries() { return vlxtest::names_starting(dir, ".vellix-"); }
 };
@@ -61,6 +58,17 @@ struct failed_run_test : progress_test {
         wizard_env::SetUp();
         rig = std::make_unique<wizard_rig>(false);
         rig->start();
+    }
+    // From the progress page back to the files page, then on to a new run; Yes to an overwrite.
+    void run_again(const std::function<void()>& on_files = [] {})
+    {
+        rig->shell.press_back();
+        ASSERT_EQ(rig->page(), IDD_SEL_FILE);
+        on_files();
+        answers = {1};
+        rig->shell.press_next();
+        rig->shell.press_next();
+        ASSERT_EQ(rig->page(), IDD_PROGRESS);
     }
 };
 
@@ -88,7 +96,7 @@ public:
 
 TEST_F(progress_test, SelectedPagesAreConvertedAndTheFinishPageFollows)
 {
-    start(make_pdf("in.pdf", 8), path("out.doc"), "2,4-6");
+    rig->start_run(make_pdf("in.pdf", 8), path("out.doc"), "2,4-6");
     EXPECT_EQ(rig->page(), IDD_PROGRESS);
     for (int id : {wizard_shell::ID_BACK, wizard_shell::ID_NEXT, wizard_shell::ID_FINISH})
         EXPECT_FALSE(enabled(id)) << id;
@@ -117,11 +125,10 @@ TEST_F(progress_test, TickShowsPagesDoneAndPercentWithoutOverflow)
 
 TEST_F(progress_test, RunFailingBeforeTheTimerLeavesThePageAtZero)
 {
-    start(write_file(path("junk.pdf"), "no PDF here"), path("out.doc"));
+    rig->start_run(write_file(path("junk.pdf"), "no PDF here"), path("out.doc"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed_and_idle(); }, WAIT_MS));
     QTest::qWait(450); // two ticks' worth: none may move the page
     ASSERT_EQ(box_count(), 1u);
-    EXPECT_EQ(boxes[0].text, CANNOT_READ_ONE_LINE);
     EXPECT_EQ(boxes[0].caption, "Vellix 4.1  Error");
     EXPECT_TRUE(boxes[0].on_gui); // raised on the worker, shown by the interface thread
     EXPECT_TRUE(rig->job.run_failed);
@@ -130,11 +137,8 @@ TEST_F(progress_test, RunFailingBeforeTheTimerLeavesThePageAtZero)
     EXPECT_EQ(bar()->value(), 0);
     EXPECT_FALSE(exists(path("out.doc")));
     // The page says so; a quick launch has no files page to go back to.
-    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
-    EXPECT_EQ(status().toStdString(),
-              CANNOT_READ_ONE_LINE + "\n\nSource file: " + path("junk.pdf") + "\nDestination file: " + path("out.doc"));
-    for (int id : {wizard_shell::ID_BACK, wizard_shell::ID_NEXT, wizard_shell::ID_FINISH})
-        EXPECT_FALSE(enabled(id)) << id;
+    expect_failure(CANNOT_READ_ONE_LINE, path("junk.pdf"), path("out.doc"));
+    EXPECT_FALSE(enabled(wizard_shell::ID_BACK));
     EXPECT_TRUE(enabled(wizard_shell::ID_CANCEL));
 }
 
@@ -151,40 +155,22 @@ TEST_F(failed_run_test, FailedRunSaysSoKeepsTheOldFileAndBackLeadsToTheFiles)
     rig->shell.press_next();
     ASSERT_EQ(rig->page(), IDD_PROGRESS);
     ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 2 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
-    EXPECT_EQ(taken_boxes().back().text, CANNOT_READ_ONE_LINE);
-    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
-    EXPECT_EQ(status().toStdString(), CANNOT_READ_ONE_LINE + "\n\nSource file: " + src + "\nDestination file: " + dest);
-    EXPECT_FALSE(enabled(wizard_shell::ID_NEXT));
-    EXPECT_FALSE(enabled(wizard_shell::ID_FINISH));
+    expect_failure(CANNOT_READ_ONE_LINE, src, dest);
     EXPECT_EQ(read_file(dest), "old"); // Yes allowed a replacement; nothing replaced it
     EXPECT_TRUE(temporaries().empty());
 
-    rig->shell.press_back();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest);
     // A document none of whose pages can be loaded opens, and its run fails after the page loop.
     std::string unloadable = read_file(make_pdf("in.pdf", 2));
     unloadable.replace(unloadable.find("/Kids [4 0 R 6 0 R]"), 19, "/Kids [5 0 R 7 0 R]");
     write_file(src, unloadable);
-    answers = {1};
-    rig->shell.press_next();
-    rig->shell.press_next();
-    ASSERT_EQ(rig->page(), IDD_PROGRESS);
+    ASSERT_NO_FATAL_FAILURE(run_again([&] { EXPECT_EQ(rig->edit(rig->sel, DEST_EDIT)->text().toStdString(), dest); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box_count() == 4 && enabled(wizard_shell::ID_BACK); }, WAIT_MS));
-    const std::string no_page = "None of the selected pages is in the document.";
-    EXPECT_EQ(taken_boxes().back().text, no_page);
-    EXPECT_EQ(intro(), progress_page::FAILED_TEXT);
-    EXPECT_EQ(status().toStdString(), no_page + "\n\nSource file: " + src + "\nDestination file: " + dest);
+    expect_failure("None of the selected pages is in the document.", src, dest);
     EXPECT_EQ(read_file(dest), "old");
     EXPECT_TRUE(temporaries().empty());
 
-    rig->shell.press_back();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
     make_pdf("in.pdf", 2);
-    answers = {1};
-    rig->shell.press_next();
-    rig->shell.press_next();
-    ASSERT_EQ(rig->page(), IDD_PROGRESS);
+    ASSERT_NO_FATAL_FAILURE(run_again());
     EXPECT_EQ(intro().rfind("Document converting is in progress.", 0), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
     EXPECT_EQ(read_file(dest).compare(0, 5, "{\\rtf"), 0);
@@ -215,11 +201,8 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
     ASSERT_GE(rig->job.current_page, 2);
     ASSERT_LT(rig->job.current_page, 30);
 
-    rig->shell.press_back();
-    ASSERT_EQ(rig->page(), IDD_SEL_FILE);
-    rig->edit(rig->sel, DEST_EDIT)->setText(QString::fromStdString(path("second.doc")));
-    rig->shell.press_next();
-    rig->shell.press_next();
+    const QString second = QString::fromStdString(path("second.doc"));
+    ASSERT_NO_FATAL_FAILURE(run_again([&] { rig->edit(rig->sel, DEST_EDIT)->setText(second); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_FINISH; }, WAIT_MS));
     const std::string rtf = read_file(path("second.doc"));
     for (int p = 1; p <= 30; ++p)
@@ -230,7 +213,7 @@ TEST_F(failed_run_test, RunAfterAFailurePartWayStartsAtTheFirstPage)
 
 TEST_F(progress_test, CancelAskedNoGoesOnYesStopsTheWorker)
 {
-    start(make_pdf("long.pdf", 150), path("out.doc"));
+    rig->start_run(make_pdf("long.pdf", 150), path("out.doc"));
     ASSERT_TRUE(rig->progress.is_running());
     rig->shell.button(wizard_shell::ID_CANCEL)->click(); // No
     QTest::keyClick(&rig->shell, Qt::Key_Escape);         // No
@@ -270,7 +253,7 @@ TEST_F(progress_test, CancelEndsTheWaitForAnotherWritersLock)
         flock(held, LOCK_UN);
     });
     const auto started = std::chrono::steady_clock::now();
-    start(make_pdf("short.pdf", 2), dest);
+    rig->start_run(make_pdf("short.pdf", 2), dest);
     // The document is whole beside its place: only the lock stands in its way.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

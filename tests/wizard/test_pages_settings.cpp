@@ -31,11 +31,6 @@ TEST_F(settings_test, InvalidRangeHoldsThePageAndTheStoredRangeFollowsTheChoice)
     EXPECT_EQ(rig->page(), IDD_SEL_FILE);
     EXPECT_EQ(rig->job.pages, "");
     EXPECT_TRUE(rig->job.page_list.empty());
-    EXPECT_EQ(box_count(), 2u);
-}
-
-TEST_F(settings_test, StoredRangeLongerThanWhatCanBeTypedSurvivesThePageAndNext)
-{
     // 259 characters can be typed; a longer stored range is shown and kept whole.
     for (size_t length : {258u, 259u, 260u, 300u}) {
         SCOPED_TRACE(length);
@@ -50,7 +45,7 @@ TEST_F(settings_test, StoredRangeLongerThanWhatCanBeTypedSurvivesThePageAndNext)
         EXPECT_EQ(rig->job.pages, pages);
         EXPECT_EQ(rig->job.page_list.size(), (length + 1) / 2);
     }
-    EXPECT_EQ(box_count(), 0u);
+    EXPECT_EQ(box_count(), 2u);
 }
 
 TEST_F(settings_test, ArrivingByKeysTheCheckedModeHasTheFocus)
@@ -71,21 +66,19 @@ TEST_F(settings_test, ArrivingByKeysTheCheckedModeHasTheFocus)
         rig->job.physLayout_mode = row.exact;
         rig->job.noframe_mode = !row.exact;
         rig->job.set_page_range(row.pages);
-        press_key(Qt::Key_N, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SETTINGS; }));
+        ASSERT_TRUE(rig->key_to(IDD_SETTINGS, Qt::Key_N));
         QWidget* mode = rig->settings.control(row.exact ? EXACT_RADIO : FLOWING_RADIO);
         EXPECT_TRUE(rig->checked(rig->settings, row.exact ? EXACT_RADIO : FLOWING_RADIO));
         EXPECT_EQ(rig->checked(rig->settings, SOME_PAGES_RADIO), *row.pages != '\0');
         EXPECT_EQ(rig->edit(rig->settings, RANGE_EDIT)->isEnabled(), *row.pages != '\0');
         EXPECT_EQ(QApplication::focusWidget(), mode);
-        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, 1403)->text().toStdString(),
+        EXPECT_EQ(rig->ctl<QLabel>(rig->settings, MODE_TEXT)->text().toStdString(),
                   row.exact ? settings_page::EXACT_TEXT : settings_page::FLOWING_TEXT);
         press_key(row.arrow); // the keys act on the mode: the other one is chosen
         EXPECT_TRUE(rig->checked(rig->settings, row.exact ? FLOWING_RADIO : EXACT_RADIO));
         EXPECT_EQ(rig->ctl<QLabel>(rig->settings, MODE_TEXT)->text().toStdString(),
                   row.exact ? settings_page::FLOWING_TEXT : settings_page::EXACT_TEXT);
-        press_key(Qt::Key_B, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig->page() == IDD_SEL_FILE; }));
+        ASSERT_TRUE(rig->key_to(IDD_SEL_FILE, Qt::Key_B));
         EXPECT_EQ(rig->job.physLayout_mode, !row.exact);
     }
     EXPECT_EQ(box_count(), 0u);

@@ -13,19 +13,14 @@
 #include "vlx_shel.h"
 #include "vlx_testsupport.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 
-#include <deque>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <string>
-#include <vector>
+#include <sys/stat.h>
+#include <thread>
 
 // Check boxes and radios only react on their indicator and text, which a
 // stretched widget's centre can miss.
@@ -46,10 +41,12 @@ inline void type_keys(const QString& text)
     ASSERT_NE(key_target(), nullptr);
     QTest::keyClicks(key_target(), text);
 }
-inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+inline void press_key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1)
 {
-    ASSERT_NE(key_target(), nullptr);
-    QTest::keyClick(key_target(), key, mods);
+    for (int i = 0; i < times; ++i) {
+        ASSERT_NE(key_target(), nullptr);
+        QTest::keyClick(key_target(), key, mods);
+    }
 }
 
 using vlxtest::assertion;
@@ -140,6 +137,11 @@ protected:
         vlxtest::spit(p, bytes);
         return p;
     }
+    // A profile of the given generic settings' lines.
+    std::string write_profile(const std::string& name, const std::string& lines)
+    {
+        return write_file(path(name), "[Generic settings]\n" + lines);
+    }
     static std::string read_file(const std::string& p) { return vlxtest::slurp(p); }
     static bool exists(const std::string& p) { return std::filesystem::exists(p); }
 
@@ -194,12 +196,29 @@ struct wizard_rig {
         shell.start();
         shell.show();
     }
+    // A run of src into dest, started as the settings page leaves the job.
+    void start_run(const std::string& src, const std::string& dest, const std::string& pages = "")
+    {
+        job.src = src;
+        job.dest = dest;
+        job.set_page_range(pages);
+        job.noframe_mode = true;
+        job.open_on_exit = false;
+        start();
+    }
     int page() const { return shell.current_page() ? shell.current_page()->dialog_id() : 0; }
     // Keyboard focus needs the window active, offscreen too.
     bool activate()
     {
         shell.activateWindow();
         return QTest::qWaitForWindowActive(&shell);
+    }
+
+    // Presses a key, as a user does, and waits for the page it leads to.
+    bool key_to(int id, Qt::Key key, Qt::KeyboardModifiers mods = Qt::AltModifier, int ms = 5000)
+    {
+        press_key(key, mods);
+        return QTest::qWaitFor([&] { return page() == id; }, ms);
     }
 
     template <class T = QWidget>

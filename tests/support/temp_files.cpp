@@ -16,14 +16,12 @@ namespace vlxtest {
 
 std::string temp_path(const std::string& suffix)
 {
-    std::string tmpl = temp_root() + "/vlxtest-XXXXXX" + suffix;
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = mkstemps(buf.data(), int(suffix.size()));
+    std::string path = temp_root() + "/vlxtest-XXXXXX" + suffix;
+    const int fd = mkstemps(path.data(), int(suffix.size()));
     if (fd < 0)
         throw std::runtime_error("temp_path: mkstemps failed: " + std::string(std::strerror(errno)));
     ::close(fd);
-    return std::string(buf.data());
+    return path;
 }
 
 std::string write_temp_pdf(const PdfWriter& doc)

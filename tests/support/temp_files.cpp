@@ -35,7 +35,7 @@ std::string write_temp_file(const std::string& bytes, const std::string& suffix)
 {
     std::string path = temp_path(suffix);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
+    f << bytes;
     f.close();
     if (!f)
         throw std::runtime_error("write_temp_file: cannot write " + path);

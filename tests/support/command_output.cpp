@@ -279,20 +279,17 @@ std::string lo_convert(const std::vector<std::string>& inputs, const std::string
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& folder, const std::string& tmpdir, const std::vector<int>& ignored)
 {
-    std::vector<std::string> argv_text = {program};
+    std::vector<std::string> argv_text = {program}, env_text = {"TMPDIR=" + tmpdir};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"TMPDIR=" + tmpdir};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TMPDIR=", 7) != 0)
             env_text.push_back(*e);
-    std::vector<char*> env;
-    for (std::string& e : env_text)
-        env.push_back(&e[0]);
-    env.push_back(nullptr);
+    std::vector<char*> argv, env;
+    for (auto [words, list] : {std::pair{&argv_text, &argv}, std::pair{&env_text, &env}}) {
+        for (std::string& w : *words)
+            list->push_back(w.data());
+        list->push_back(nullptr);
+    }
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);

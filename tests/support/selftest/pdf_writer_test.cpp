@@ -128,41 +128,35 @@ TEST_F(SupportPdfWriter, QpdfFailureIsReported)
     EXPECT_FALSE(log.empty());
 }
 
-TEST(SupportTempPath, IsUniqueCreatedAndRemovedByItsGuard)
+TEST(SupportTempPath, FilesAndFoldersAreNewWhereTmpdirSaysAndGoWithTheirGuards)
 {
-    std::string path;
-    {
-        TempFile a(temp_path(".x"));
-        TempFile b(write_temp_file("abc", ".x"));
-        EXPECT_NE(a.path, b.path);
-        EXPECT_EQ(a.path.substr(a.path.size() - 2), ".x");
-        FILE* f = std::fopen(a.path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-        path = b.path;
-    }
-    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
-}
-
-TEST(SupportTempPath, FilesFoldersAndMountsGoWhereTmpdirSays)
-{
+    TempDir outer("outer");
+    EnvVar tmp("TMPDIR", outer.path.c_str());
     {
         EnvVar unset("TMPDIR", nullptr);
         EXPECT_EQ(temp_root(), "/tmp");
         EnvVar empty("TMPDIR", "");
         EXPECT_EQ(temp_root(), "/tmp");
     }
-    TempDir outer("outer");
-    EnvVar tmp("TMPDIR", outer.path.c_str());
-    TempFile file(temp_path(".x"));
-    TempDir folder("inner");
-    TmpfsMount fs("fs", 1 << 20);
-    for (const std::string& p : {file.path, folder.path})
-        EXPECT_EQ(p.rfind(outer.path + "/", 0), 0u) << p;
-    if (geteuid() == 0)
-        EXPECT_EQ(fs.path.rfind(outer.path + "/", 0), 0u) << fs.path << fs.why_not;
-    else
-        EXPECT_EQ(fs.why_not, "mounting a tmpfs needs root");
+    EXPECT_EQ(temp_root(), outer.path) << "given back";
+    std::string written;
+    {
+        TempFile file(temp_path(".x")), bytes(write_temp_file("abc", ".x"));
+        TempDir folder("inner");
+        TmpfsMount fs("fs", 1 << 20);
+        EXPECT_NE(file.path, bytes.path);
+        EXPECT_EQ(file.path.substr(file.path.size() - 2), ".x");
+        EXPECT_EQ(mode_of(file.path), 0600u) << "created";
+        EXPECT_EQ(slurp(bytes.path), "abc");
+        for (const std::string& p : {file.path, bytes.path, folder.path})
+            EXPECT_EQ(p.rfind(outer.path + "/", 0), 0u) << p;
+        if (geteuid() == 0)
+            EXPECT_EQ(fs.path.rfind(outer.path + "/", 0), 0u) << fs.path << fs.why_not;
+        else
+            EXPECT_EQ(fs.why_not, "mounting a tmpfs needs root");
+        written = bytes.path;
+    }
+    EXPECT_EQ(mode_of(written), 0xFFFFFFFFu) << "not removed";
 }
 
 TEST(SupportCommandOutput, ErrorOutputIsKeptApartWhenAskedForAndInputIsEmpty)

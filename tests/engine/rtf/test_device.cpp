@@ -15,8 +15,6 @@
 #include <fstream>
 #include <map>
 
-using namespace rtft;
-
 namespace {
 
 using vlxtest::slurp;

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace rtft;
-
 namespace {
 
 std::string boxHead(int left, int top, int right, int bottom, int flow)

@@ -2,8 +2,6 @@
 #include "rtf_test_util.h"
 #include "section_writer.h"
 
-using namespace rtft;
-
 namespace {
 
 class Paragraphs : public WriterTest {

@@ -170,12 +170,10 @@ TEST_F(PdfOpen, LogNamesTheFileHidesThePasswordAndNotTheLibraryDiagnostics)
     const lines opened = {"PDFDoc::setup", "PDFDoc::checkEncryption", "PDFDoc::checkEncryption - END ***",
                           "PDFDoc::setup - step #1", "PDFDoc::setup - step #2"};
     auto ctor = [](const std::string& name) { return "PDFDoc::ctor(name=" + name + ",pswd=***)"; };
-    lines plain_lines = {ctor(plain.path)};
-    plain_lines.insert(plain_lines.end(), opened.begin(), opened.end());
-    EXPECT_EQ(opening_lines(text, plain.path), plain_lines);
-    lines broken_lines = {ctor(broken.path)}; // and no word of the library's own on the damage
-    broken_lines.insert(broken_lines.end(), opened.begin(), opened.end());
-    EXPECT_EQ(opening_lines(text, broken.path), broken_lines);
+    auto then_opened = [&](lines head) { return head.insert(head.end(), opened.begin(), opened.end()), head; };
+    EXPECT_EQ(opening_lines(text, plain.path), then_opened({ctor(plain.path)}));
+    // and no word of the library's own on the damage
+    EXPECT_EQ(opening_lines(text, broken.path), then_opened({ctor(broken.path)}));
     EXPECT_EQ(opening_lines(text, locked.path),
               (lines{ctor(locked.path), "PDFDoc::setup", "PDFDoc::checkEncryption", "SecurityHandler::checkEncryption",
                      "'authorize' returns 0", "authData is NULL, i=0"}));
@@ -183,10 +181,9 @@ TEST_F(PdfOpen, LogNamesTheFileHidesThePasswordAndNotTheLibraryDiagnostics)
               (lines{ctor(locked.path), "PDFDoc::setup", "PDFDoc::checkEncryption", "SecurityHandler::checkEncryption",
                      "'authorize' returns 1", "checkEncryption - END ***", "PDFDoc::checkEncryption - END ***",
                      "PDFDoc::setup - step #1", "PDFDoc::setup - step #2"}));
-    lines upper_lines = {ctor(dir / "upper.pdf"),
-                         "pdf_openable_name(" + dir / "upper.pdf" + ") - opens as " + dir / "UPPER.PDF"};
-    upper_lines.insert(upper_lines.end(), opened.begin(), opened.end());
-    EXPECT_EQ(opening_lines(text, dir / "upper.pdf"), upper_lines);
+    EXPECT_EQ(opening_lines(text, dir / "upper.pdf"),
+              then_opened({ctor(dir / "upper.pdf"),
+                           "pdf_openable_name(" + dir / "upper.pdf" + ") - opens as " + dir / "UPPER.PDF"}));
     EXPECT_EQ(opening_lines(text, dir / "junk.pdf"),
               (lines{ctor(dir / "junk.pdf"), "PDFDoc::setup"}));
     EXPECT_EQ(opening_lines(text, dir / "none.pdf"), (lines{ctor(dir / "none.pdf")}));

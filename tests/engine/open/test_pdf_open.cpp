@@ -65,7 +65,7 @@ protected:
     static void TearDownTestSuite() { pdf_delete_global_params(); }
 };
 
-TEST_F(PdfOpen, PlainDocumentsOpenWithAnyPasswordEncryptedOnlyWithTheirs)
+TEST_F(PdfOpen, PlainDocumentsOpenWithAnyPasswordEncryptedOnlyWithTheirsCutTo127Bytes)
 {
     EXPECT_EQ(globalParams->getTextEncodingName(), "Latin1");
     std::string v17 = two_pages();
@@ -84,12 +84,8 @@ TEST_F(PdfOpen, PlainDocumentsOpenWithAnyPasswordEncryptedOnlyWithTheirs)
             EXPECT_EQ(open_result(locked.path, pw), INCORRECT) << pw;
         EXPECT_EQ(open_result(open_user.path, ""), "pages 2");
     }
-}
-
-TEST_F(PdfOpen, PasswordsReachTheLibraryCutTo127Bytes)
-{
     // Longer ones overran the library's stack for AES-256 documents.
-    TempFile plain(write_temp_file(two_pages())), locked(temp_path());
+    TempFile locked(temp_path());
     const std::string pw(127, 'p');
     ASSERT_TRUE(qpdf_encrypt(plain.path, locked.path, Crypt::aes_256, pw, pw));
     EXPECT_EQ(open_result(locked.path, pw), "pages 2");

@@ -115,12 +115,17 @@ std::string shell_command(const std::vector<std::string>& argv, const std::strin
                           const std::map<std::string, std::string>& env, const TempDir& io)
 {
     spit(io / "in", "");
-    std::string cmd = (cwd.empty() ? "" : "cd '" + cwd + "' && ") + "env";
+    auto quoted = [](std::string word) {
+        for (size_t at = word.find('\''); at != std::string::npos; at = word.find('\'', at + 4))
+            word.replace(at, 1, "'\\''");
+        return "'" + word + "'";
+    };
+    std::string cmd = (cwd.empty() ? "" : "cd " + quoted(cwd) + " && ") + "env";
     for (const auto& kv : env)
-        cmd += " '" + kv.first + "=" + kv.second + "'";
+        cmd += " " + quoted(kv.first + "=" + kv.second);
     for (const std::string& a : argv)
-        cmd += " '" + a + "'";
-    return cmd + " <'" + io / "in" + "' 2>'" + io / "err" + "'";
+        cmd += " " + quoted(a);
+    return cmd + " <" + quoted(io / "in") + " 2>" + quoted(io / "err");
 }
 
 } // namespace
@@ -162,17 +167,13 @@ proc_result run_program_failing_call(long nr, int err, const std::vector<std::st
 {
     TempDir io("vlxio");
     const std::string cmd = shell_command(argv, cwd, env, io) + " >'" + io / "out" + "'";
-    proc_result r;
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const int st = in_child([&] {
         if (filter_call(nr, SECCOMP_RET_ERRNO | (unsigned(err) & SECCOMP_RET_DATA)))
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
-    }
-    int st = 0;
-    while (pid > 0 && waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    r.status = pid > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    });
+    proc_result r;
+    r.status = st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.out = slurp(io / "out");
     r.err = slurp(io / "err");
     return r;
@@ -278,20 +279,17 @@ std::string lo_convert(const std::vector<std::string>& inputs, const std::string
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& folder, const std::string& tmpdir, const std::vector<int>& ignored)
 {
-    std::vector<std::string> argv_text = {program};
+    std::vector<std::string> argv_text = {program}, env_text = {"TMPDIR=" + tmpdir};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"TMPDIR=" + tmpdir};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TMPDIR=", 7) != 0)
             env_text.push_back(*e);
-    std::vector<char*> env;
-    for (std::string& e : env_text)
-        env.push_back(&e[0]);
-    env.push_back(nullptr);
+    std::vector<char*> argv, env;
+    for (auto [words, list] : {std::pair{&argv_text, &argv}, std::pair{&env_text, &env}}) {
+        for (std::string& w : *words)
+            list->push_back(w.data());
+        list->push_back(nullptr);
+    }
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -426,14 +424,10 @@ SignalledRun signal_while_writing(const std::string& program, const std::vector<
     if (r.pid <= 0)
         return r;
     pid_t ended = 0;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!r.seen && !ended && std::chrono::steady_clock::now() < give_up) {
+    wait_until([&] {
         r.seen = !names_starting(tmpdir, "TMP").empty() && !names_starting(folder, ".vellix-").empty();
-        if (!r.seen) {
-            ended = waitpid(r.pid, &r.status, WNOHANG);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+        return r.seen || (ended = waitpid(r.pid, &r.status, WNOHANG)) != 0;
+    }, 60);
     if (ended)
         r.reaped = true;
     else {

@@ -189,56 +189,33 @@ std::string PdfWriter::str() const
 
     std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offset(count, 0);
-    auto begin_obj = [&](int n) {
+    auto put = [&](int n, const std::string& body) {
         offset[n] = out.size();
-        out += std::to_string(n) + " 0 obj\n";
+        out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
     };
-    auto end_obj = [&] { out += "endobj\n"; };
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
 
-    begin_obj(1);
-    out += "<< /Type /Catalog /Pages 2 0 R >>\n";
-    end_obj();
-
-    begin_obj(2);
-    out += "<< /Type /Pages /Kids [";
+    put(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
     for (size_t i = 0; i < page_obj.size(); ++i)
-        out += (i ? " " : "") + ref(page_obj[i]);
-    out += "] /Count " + std::to_string(pages_.size()) + " >>\n";
-    end_obj();
-
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        begin_obj(3 + int(i));
-        out += objects_[i] + "\n";
-        end_obj();
-    }
-
-    for (size_t i = 0; i < fonts_.size(); ++i) {
-        begin_obj(first_font + int(i));
-        out += "<< /Type /Font /Subtype /Type1 /BaseFont /" + fonts_[i];
-        if (!is_symbolic(fonts_[i]))
-            out += " /Encoding /WinAnsiEncoding";
-        out += " >>\n";
-        end_obj();
-    }
+        kids += (i ? " " : "") + ref(page_obj[i]);
+    put(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
+    for (size_t i = 0; i < objects_.size(); ++i)
+        put(3 + int(i), objects_[i]);
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        put(first_font + int(i), "<< /Type /Font /Subtype /Type1 /BaseFont /" + fonts_[i] +
+                                     (is_symbolic(fonts_[i]) ? "" : " /Encoding /WinAnsiEncoding") + " >>");
 
     if (!cid_codes_.empty()) {
-        for (int v = 0; v < 2; ++v) {
-            begin_obj(cid_font + v);
-            out += std::string("<< /Type /Font /Subtype /Type0 /BaseFont /MS-Mincho /Encoding /Identity-") +
-                   (v ? "V" : "H") + " /DescendantFonts [" + ref(cid_font + 2) + "] /ToUnicode " +
-                   ref(cid_font + 4) + " >>\n";
-            end_obj();
-        }
-        begin_obj(cid_font + 2);
-        out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MS-Mincho /CIDSystemInfo << /Registry (Adobe) "
-               "/Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-               ref(cid_font + 3) + " /DW 1000 /CIDToGIDMap /Identity >>\n";
-        end_obj();
-        begin_obj(cid_font + 3);
-        out += "<< /Type /FontDescriptor /FontName /MS-Mincho /Flags 6 /FontBBox [0 -141 1000 859] "
-               "/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 859 /StemV 80 >>\n";
-        end_obj();
+        for (int v = 0; v < 2; ++v)
+            put(cid_font + v, std::string("<< /Type /Font /Subtype /Type0 /BaseFont /MS-Mincho /Encoding /Identity-") +
+                                  (v ? "V" : "H") + " /DescendantFonts [" + ref(cid_font + 2) + "] /ToUnicode " +
+                                  ref(cid_font + 4) + " >>");
+        put(cid_font + 2, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MS-Mincho /CIDSystemInfo << /Registry (Adobe) "
+                          "/Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                              ref(cid_font + 3) + " /DW 1000 /CIDToGIDMap /Identity >>");
+        put(cid_font + 3, "<< /Type /FontDescriptor /FontName /MS-Mincho /Flags 6 /FontBBox [0 -141 1000 859] "
+                          "/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 859 /StemV 80 >>");
         // Code n is U+n.
         std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                           "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
@@ -254,20 +231,14 @@ std::string PdfWriter::str() const
             map += "endbfchar\n";
         }
         map += "endcmap CMapName currentdict /CMap defineresource pop end end";
-        begin_obj(cid_font + 4);
-        out += "<< /Length " + std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream\n";
-        end_obj();
+        put(cid_font + 4, pdf_stream("", map));
     }
 
     for (size_t i = 0; i < images_.size(); ++i) {
         const Image& im = images_[i];
-        begin_obj(first_image + int(i));
-        out += "<< /Type /XObject /Subtype /Image /Width " + std::to_string(im.w) + " /Height " +
-               std::to_string(im.h) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
-               std::to_string(im.rgb.size()) + " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(im.rgb.data()), im.rgb.size());
-        out += "\nendstream\n";
-        end_obj();
+        put(first_image + int(i), pdf_stream("/Type /XObject /Subtype /Image /Width " + std::to_string(im.w) + " /Height " +
+                                                 std::to_string(im.h) + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                             std::string(im.rgb.begin(), im.rgb.end())));
     }
 
     std::string resources = "<< /ProcSet [/PDF /Text /ImageC]";
@@ -289,38 +260,22 @@ std::string PdfWriter::str() const
     for (size_t i = 0; i < pages_.size(); ++i) {
         const PdfPage& p = *pages_[i];
         const int obj = page_obj[i];
-        begin_obj(obj);
-        out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(p.width_) + " " +
-               num(p.height_) + "]";
+        std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(p.width_) + " " + num(p.height_) + "]";
         if (!p.crop_.empty())
-            out += " /CropBox [" + num(p.crop_[0]) + " " + num(p.crop_[1]) + " " + num(p.crop_[2]) + " " +
-                   num(p.crop_[3]) + "]";
+            page += " /CropBox [" + num(p.crop_[0]) + " " + num(p.crop_[1]) + " " + num(p.crop_[2]) + " " +
+                    num(p.crop_[3]) + "]";
         if (p.rotate_ != 0)
-            out += " /Rotate " + std::to_string(p.rotate_);
-        out += " /Resources " + resources + " /Contents " + ref(obj + 1);
-        if (!p.links_.empty()) {
-            out += " /Annots [";
-            for (size_t k = 0; k < p.links_.size(); ++k)
-                out += (k ? " " : "") + ref(obj + 2 + int(k));
-            out += "]";
-        }
-        out += " >>\n";
-        end_obj();
-
-        begin_obj(obj + 1);
-        out += "<< /Length " + std::to_string(p.content_.size()) + " >>\nstream\n" + p.content_ +
-               "\nendstream\n";
-        end_obj();
-
+            page += " /Rotate " + std::to_string(p.rotate_);
+        page += " /Resources " + resources + " /Contents " + ref(obj + 1);
+        for (size_t k = 0; k < p.links_.size(); ++k)
+            page += (k ? " " : " /Annots [") + ref(obj + 2 + int(k)) + (k + 1 < p.links_.size() ? "" : "]");
+        put(obj, page + " >>");
+        put(obj + 1, pdf_stream("", p.content_));
         for (size_t k = 0; k < p.links_.size(); ++k) {
             const auto& l = p.links_[k];
-            begin_obj(obj + 2 + int(k));
-            out += "<< /Type /Annot /Subtype /Link /Rect [" + num(l.x1) + " " + num(l.y1) + " " +
-                   num(l.x2) + " " + num(l.y2) + "] /Border [0 0 0]";
-            if (!l.uri.empty())
-                out += " /A << /S /URI /URI " + literal(l.uri) + " >>";
-            out += " >>\n";
-            end_obj();
+            put(obj + 2 + int(k), "<< /Type /Annot /Subtype /Link /Rect [" + num(l.x1) + " " + num(l.y1) + " " +
+                                      num(l.x2) + " " + num(l.y2) + "] /Border [0 0 0]" +
+                                      (l.uri.empty() ? "" : " /A << /S /URI /URI " + literal(l.uri) + " >>") + " >>");
         }
     }
 
@@ -338,9 +293,8 @@ std::string PdfWriter::str() const
 
 void PdfWriter::save(const std::string& path) const
 {
-    const std::string bytes = str();
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
+    f << str();
     f.close();
     if (!f)
         throw std::runtime_error("PdfWriter::save: cannot write " + path);

@@ -1,13 +1,6 @@
 #include "vlx_testsupport.h"
 
-#include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace vlxtest {
 
@@ -34,48 +27,12 @@ bool qpdf_encrypt(const std::string& in, const std::string& out, Crypt kind,
     }
     args.insert(args.end(), {"--", in, out});
 
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::string capture = temp_path(".log");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, capture.c_str(), O_WRONLY | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    const int in = empty_input();
-    if (in >= 0)
-        posix_spawn_file_actions_adddup2(&fa, in, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "qpdf", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (in >= 0)
-        ::close(in);
-    int status = -1;
-    if (rc == 0)
-        while (waitpid(pid, &status, 0) < 0) {
-        }
-
-    if (log) {
-        log->clear();
-        if (rc != 0)
-            *log = "cannot start qpdf";
-        if (FILE* f = std::fopen(capture.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                log->append(buf, n);
-            std::fclose(f);
-        }
-    }
-    std::remove(capture.c_str());
-
+    const proc_result r = run_program(args);
+    if (log)
+        *log = r.out + r.err;
     struct stat st {};
     // exit status 3 means "succeeded with warnings"
-    const bool exited_ok = rc == 0 && WIFEXITED(status) &&
-                           (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
-    return exited_ok && ::stat(out.c_str(), &st) == 0 && st.st_size > 0;
+    return (r.status == 0 || r.status == 3) && ::stat(out.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 }  // namespace vlxtest

@@ -13,7 +13,8 @@
 #include <initializer_list>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
-#include <sstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/mount.h>
@@ -28,28 +29,17 @@ class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name)
     {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
+        if (const char* old = std::getenv(name))
             old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        value ? setenv(name, value, 1) : unsetenv(name);
     }
-    ~EnvVar()
-    {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
+    ~EnvVar() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
     EnvVar(const EnvVar&) = delete;
     EnvVar& operator=(const EnvVar&) = delete;
 
 private:
-    std::string name_, old_;
-    bool had_;
+    std::string name_;
+    std::optional<std::string> old_;
 };
 
 // Where temporary files and folders go: $TMPDIR, or /tmp when it is unset or empty.
@@ -123,9 +113,7 @@ public:
 inline std::string slurp(const std::string& p)
 {
     std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 inline void spit(const std::string& p, const std::string& text)

@@ -3,6 +3,7 @@
 // Usage: make_sample_pdf OUT.pdf [PAGES]
 #include "vlx_testsupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,9 +61,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_sample_pdf OUT.pdf [PAGES]\n");
         return 2;
     }
-    int pages = argc > 2 ? std::atoi(argv[2]) : 2;
-    if (pages < 1)
-        pages = 1;
+    const int pages = std::max(1, argc > 2 ? std::atoi(argv[2]) : 2);
     vlxtest::PdfWriter w;
     for (int i = 1; i <= pages; ++i)
         sample_page(w.add_page(612, 792), i);

@@ -7,6 +7,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,11 +25,6 @@ bool family_installed(const std::string& family)
     FcObjectSetDestroy(os);
     FcPatternDestroy(pat);
     return found;
-}
-
-bool ends_with(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(InstalledFonts, StandInWidthsInPixelsAt96Dpi)
@@ -103,7 +100,7 @@ TEST(InstalledFonts, EveryFaceResolvesToItsFaceOrItsStandIn)
             continue;
         }
         EXPECT_EQ(m->family, r.family);
-        EXPECT_TRUE(ends_with(m->file, r.file_tail)) << m->file;
+        EXPECT_EQ(m->file.substr(m->file.size() - std::min(m->file.size(), std::strlen(r.file_tail))), r.file_tail);
         EXPECT_FALSE(m->synthetic_bold);
     }
     wg.set_font("Lucida Console", 192, false, false);

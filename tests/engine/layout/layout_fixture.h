@@ -53,3 +53,6 @@ struct Blocks {
 };
 
 } // namespace layouttest
+
+using namespace layouttest;
+using vlx::PageRegion;

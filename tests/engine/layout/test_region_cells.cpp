@@ -6,8 +6,6 @@
 #include "RegionList.h"
 #include "layout_fixture.h"
 
-using namespace layouttest;
-using vlx::PageRegion;
 using vlx::RegionCell;
 using vlx::TextLine;
 

@@ -6,8 +6,6 @@
 #include "RegionList.h"
 #include "layout_fixture.h"
 
-using namespace layouttest;
-using vlx::PageRegion;
 using vlx::RegionList;
 
 namespace {
@@ -49,36 +47,23 @@ TEST_F(RegionBuilding, HeadingClosesItsRegionAndColumnsSideBySideAreOne)
 
 TEST_F(RegionBuilding, LineFurtherBelowThanFourTimesItsSizeStartsARegion)
 {
-    // Full-width 10-point lines; the upper box ends at 83.5, the lower starts 9.5 above its base.
+    // Full-width lines of the given sizes, the lower one's box gap below the upper's (a 10-point box
+    // starts 9.5 above its base). A line of size 0 whose box reaches 0.2 into the upper line's: no
+    // size to measure the distance in, so it starts a region after a sized line and stays with a
+    // sizeless one.
     const struct {
-        double gap;
+        double upperSize, lowerSize, gap;
         size_t regions;
-    } rows[] = {{35, 1}, {40, 1}, {45, 2}};
+    } rows[] = {{10, 10, 35, 1}, {10, 10, 40, 1}, {10, 10, 45, 2}, {10, 0, -0.2, 2}, {0, 0, -0.2, 1}};
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.gap);
-        blocks = Blocks();
-        block(72, 540, 80);
-        block(72, 540, 93 + r.gap);
-        build(false);
-        ASSERT_EQ(list.lineCount, 2);
-        EXPECT_EQ(list.lines[1]->yMin - list.lines[0]->yMax, r.gap);
-        EXPECT_EQ(list.regions.size(), r.regions);
-    }
-    // A line of size 0 whose box reaches 0.2 into the upper line's: no size to measure the distance
-    // in, so it starts a region after a sized line and stays with a sizeless one.
-    const struct {
-        double upperSize;
-        size_t regions;
-    } sizeless[] = {{10, 2}, {0, 1}};
-    for (const auto& r : sizeless) {
-        SCOPED_TRACE(r.upperSize);
+        SCOPED_TRACE(testing::Message() << r.upperSize << " over " << r.lowerSize << ", " << r.gap << " apart");
         blocks = Blocks();
         vlx::TextLine* upper = makeLine(72, 540, 80, 60, r.upperSize);
         Blocks::append(blocks.add(), upper);
-        Blocks::append(blocks.add(), makeLine(72, 540, upper->yMax - 0.2, 60, 0));
+        Blocks::append(blocks.add(), makeLine(72, 540, upper->yMax + r.gap + 0.95 * r.lowerSize, 60, r.lowerSize));
         build(false);
         ASSERT_EQ(list.lineCount, 2);
-        EXPECT_NEAR(list.lines[1]->yMin - list.lines[0]->yMax, -0.2, 1e-9);
+        EXPECT_NEAR(list.lines[1]->yMin - list.lines[0]->yMax, r.gap, 1e-9);
         EXPECT_EQ(list.regions.size(), r.regions);
     }
 }

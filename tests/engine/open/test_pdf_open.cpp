@@ -65,7 +65,7 @@ protected:
     static void TearDownTestSuite() { pdf_delete_global_params(); }
 };
 
-TEST_F(PdfOpen, PlainDocumentsOpenWithAnyPasswordEncryptedOnlyWithTheirs)
+TEST_F(PdfOpen, PlainDocumentsOpenWithAnyPasswordEncryptedOnlyWithTheirsCutTo127Bytes)
 {
     EXPECT_EQ(globalParams->getTextEncodingName(), "Latin1");
     std::string v17 = two_pages();
@@ -84,12 +84,8 @@ TEST_F(PdfOpen, PlainDocumentsOpenWithAnyPasswordEncryptedOnlyWithTheirs)
             EXPECT_EQ(open_result(locked.path, pw), INCORRECT) << pw;
         EXPECT_EQ(open_result(open_user.path, ""), "pages 2");
     }
-}
-
-TEST_F(PdfOpen, PasswordsReachTheLibraryCutTo127Bytes)
-{
     // Longer ones overran the library's stack for AES-256 documents.
-    TempFile plain(write_temp_file(two_pages())), locked(temp_path());
+    TempFile locked(temp_path());
     const std::string pw(127, 'p');
     ASSERT_TRUE(qpdf_encrypt(plain.path, locked.path, Crypt::aes_256, pw, pw));
     EXPECT_EQ(open_result(locked.path, pw), "pages 2");
@@ -170,12 +166,10 @@ TEST_F(PdfOpen, LogNamesTheFileHidesThePasswordAndNotTheLibraryDiagnostics)
     const lines opened = {"PDFDoc::setup", "PDFDoc::checkEncryption", "PDFDoc::checkEncryption - END ***",
                           "PDFDoc::setup - step #1", "PDFDoc::setup - step #2"};
     auto ctor = [](const std::string& name) { return "PDFDoc::ctor(name=" + name + ",pswd=***)"; };
-    lines plain_lines = {ctor(plain.path)};
-    plain_lines.insert(plain_lines.end(), opened.begin(), opened.end());
-    EXPECT_EQ(opening_lines(text, plain.path), plain_lines);
-    lines broken_lines = {ctor(broken.path)}; // and no word of the library's own on the damage
-    broken_lines.insert(broken_lines.end(), opened.begin(), opened.end());
-    EXPECT_EQ(opening_lines(text, broken.path), broken_lines);
+    auto then_opened = [&](lines head) { return head.insert(head.end(), opened.begin(), opened.end()), head; };
+    EXPECT_EQ(opening_lines(text, plain.path), then_opened({ctor(plain.path)}));
+    // and no word of the library's own on the damage
+    EXPECT_EQ(opening_lines(text, broken.path), then_opened({ctor(broken.path)}));
     EXPECT_EQ(opening_lines(text, locked.path),
               (lines{ctor(locked.path), "PDFDoc::setup", "PDFDoc::checkEncryption", "SecurityHandler::checkEncryption",
                      "'authorize' returns 0", "authData is NULL, i=0"}));
@@ -183,10 +177,9 @@ TEST_F(PdfOpen, LogNamesTheFileHidesThePasswordAndNotTheLibraryDiagnostics)
               (lines{ctor(locked.path), "PDFDoc::setup", "PDFDoc::checkEncryption", "SecurityHandler::checkEncryption",
                      "'authorize' returns 1", "checkEncryption - END ***", "PDFDoc::checkEncryption - END ***",
                      "PDFDoc::setup - step #1", "PDFDoc::setup - step #2"}));
-    lines upper_lines = {ctor(dir / "upper.pdf"),
-                         "pdf_openable_name(" + dir / "upper.pdf" + ") - opens as " + dir / "UPPER.PDF"};
-    upper_lines.insert(upper_lines.end(), opened.begin(), opened.end());
-    EXPECT_EQ(opening_lines(text, dir / "upper.pdf"), upper_lines);
+    EXPECT_EQ(opening_lines(text, dir / "upper.pdf"),
+              then_opened({ctor(dir / "upper.pdf"),
+                           "pdf_openable_name(" + dir / "upper.pdf" + ") - opens as " + dir / "UPPER.PDF"}));
     EXPECT_EQ(opening_lines(text, dir / "junk.pdf"),
               (lines{ctor(dir / "junk.pdf"), "PDFDoc::setup"}));
     EXPECT_EQ(opening_lines(text, dir / "none.pdf"), (lines{ctor(dir / "none.pdf")}));

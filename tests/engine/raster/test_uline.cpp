@@ -144,7 +144,7 @@ TEST_F(ULine, DuplicateLookupKeepsWhatEveryLineComparedWouldKeep)
     }
 }
 
-TEST_F(ULine, GeometricMatchThenKnownUnderlinesWithoutColour)
+TEST_F(ULine, GeometricMatchThenKnownUnderlinesWithoutColourAndNeverAVerticalRule)
 {
     // 0 .. 208.333 px is 0 .. 100 pt; rows 200..202 have their middle at 96.48 pt.
     p.set_line(0, 208.333, 200, 202, attr(0, 0, 0));
@@ -164,6 +164,14 @@ TEST_F(ULine, GeometricMatchThenKnownUnderlinesWithoutColour)
     EXPECT_TRUE(p.process_as_underline(10, 100.5, 95.9, 60, 60, 60));
     EXPECT_FALSE(p.process_as_underline(10, 100.6, 97.9, 60, 60, 60));
     EXPECT_EQ(p.underlines.size(), 1u);
+    // Vertical rules are never underlines.
+    p.flush();
+    p.set_line(100, 101, 198, 218, attr(0, 0, 0)); // 1 px wide, 20 px tall around 100 pt
+    EXPECT_FALSE(p.process_as_underline(48, 48.5, 99.8, 0, 0, 0));
+    p.set_line(110, 111.75, 198, 218, attr(0, 0, 0)); // 1.75 px wide can be one
+    EXPECT_TRUE(p.process_as_underline(52.8, 53.6, 99.8, 0, 0, 0));
+    ASSERT_EQ(p.lines.size(), 1u);
+    EXPECT_EQ(p.lines[0].xMin, 100);
 }
 
 TEST_F(ULine, TextReachesLinesTwoPointsAwayAndNoFurther)
@@ -235,16 +243,6 @@ TEST_F(ULine, TextTakesTheFirstMatchingLineAsEveryLineComparedWould)
     }
 }
 
-TEST_F(ULine, VerticalRulesAreNeverUnderlines)
-{
-    p.set_line(100, 101, 198, 218, attr(0, 0, 0)); // 1 px wide, 20 px tall around 100 pt
-    EXPECT_FALSE(p.process_as_underline(48, 48.5, 99.8, 0, 0, 0));
-    p.set_line(110, 111.75, 198, 218, attr(0, 0, 0)); // 1.75 px wide can be one
-    EXPECT_TRUE(p.process_as_underline(52.8, 53.6, 99.8, 0, 0, 0));
-    ASSERT_EQ(p.lines.size(), 1u);
-    EXPECT_EQ(p.lines[0].xMin, 100);
-}
-
 TEST_F(ULine, ColourTest)
 {
     const struct {
@@ -275,7 +273,7 @@ TEST_F(ULine, EmptyPageMatchesNothingAndMismatchedListsAssertOrAreLeftAlone)
     EXPECT_TRUE(r.white(5, 5));
 }
 
-TEST_F(ULine, UndoPaintsWholeRowsInColourAndReleasesRecords)
+TEST_F(ULine, UndoPaintsWholeRowsInColourAndItFlushAndDestructionReleaseRecords)
 {
     Raster r(40);
     p.set_line(5, 20.9, 10, 12, attr(10, 20, 30));
@@ -303,10 +301,7 @@ TEST_F(ULine, UndoPaintsWholeRowsInColourAndReleasesRecords)
     }
     p.flush();
     EXPECT_TRUE(p.underlines.empty());
-}
-
-TEST_F(ULine, FlushAndDestructionReleaseAbandonedRecords)
-{
+    // Flush and destruction release abandoned records.
     p.set_line(0, 10, 0, 0, attr(0, 0, 0));
     p.set_line(0, 10, 20, 20, attr(0, 0, 0));
     ASSERT_TRUE(p.process_as_underline(0, 1, 0, 0, 0, 0));

@@ -209,3 +209,5 @@ protected:
 };
 
 } // namespace rtft
+
+using namespace rtft;

@@ -15,12 +15,17 @@
 #include <fstream>
 #include <map>
 
-using namespace rtft;
-
 namespace {
 
 using vlxtest::slurp;
 using vlxtest::thrown;
+
+void startPage(RtfOutputDev& dev, double w, double h)
+{
+    PDFRectangle box(0, 0, w, h);
+    GfxState state(72, 72, &box, 0, true);
+    dev.startPage(1, &state, nullptr);
+}
 
 class Device : public ::testing::Test {
 protected:
@@ -38,12 +43,7 @@ protected:
         std::fflush(dev->stream());
         return slurp(out.path).substr(before);
     }
-    void startPage(double w, double h)
-    {
-        PDFRectangle box(0, 0, w, h);
-        GfxState state(72, 72, &box, 0, true);
-        dev->startPage(1, &state, nullptr);
-    }
+    void startPage(double w, double h) { ::startPage(*dev, w, h); }
     std::string flush(const std::vector<vlx::TextWord*>& words)
     {
         startPage(612, 792);
@@ -89,9 +89,7 @@ TEST(DeviceWithout, JobOrFile)
     {
         pdf_uline_processor proc(false);
         RtfOutputDev dev(out.path.c_str(), 0, 0, false);
-        PDFRectangle box(0, 0, 612, 792);
-        GfxState state(72, 72, &box, 0, true);
-        dev.startPage(1, &state, nullptr); // no job: held until the library returns
+        startPage(dev, 612, 792); // no job: held until the library returns
         EXPECT_EQ(thrown([&] { dev.rethrowPending(); }), vlxtest::assertion("..\\TK/tk_singl", 59));
     }
     vellix_convertor conv(vellix_convertor::console_form);

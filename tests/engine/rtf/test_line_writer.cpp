@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 
-using namespace rtft;
 using vlx::TagWord;
 using vlx::TextLine;
 using vlx::TextWord;

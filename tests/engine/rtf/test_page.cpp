@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace rtft;
-
 namespace {
 
 std::string boxHead(int left, int top, int right, int bottom, int flow)
@@ -23,15 +21,6 @@ std::string boxHead(int left, int top, int right, int bottom, int flow)
 }
 
 using PageWriter = WriterTest;
-
-TEST_F(PageWriter, EmptyPageWritesNothingInAnyLayout)
-{
-    EXPECT_EQ(pb.dump(true), "");
-    conv.noframe_mode = false;
-    EXPECT_EQ(pb.dump(false), "");
-    conv.noframe_mode = true;
-    EXPECT_EQ(pb.dump(false), "");
-}
 
 TEST_F(PageWriter, TextBoxHead)
 {
@@ -137,12 +126,13 @@ TEST_F(PageWriter, ExactLinesInFlowOrderWithoutEmptyLines)
     }
 }
 
-TEST_F(PageWriter, VerticalTextIsATextBoxInEveryLayout)
+TEST_F(PageWriter, EmptyPageWritesNothingAndVerticalTextIsATextBoxInEveryLayout)
 {
     for (int layout : {0, 1, 2}) { // exact, framed, flowing
         SCOPED_TRACE(layout);
         conv.noframe_mode = layout == 2;
         PageBuilder page;
+        EXPECT_EQ(page.dump(layout == 0), "");
         int rot = layout == 2 ? 3 : 1;
         vlx::TextLine* l = page.add(page.block(rot), line({word(U"down", 200, 100, 10, 5, rot)}));
         Capture head;

@@ -2,8 +2,6 @@
 #include "rtf_test_util.h"
 #include "section_writer.h"
 
-using namespace rtft;
-
 namespace {
 
 class Paragraphs : public WriterTest {
@@ -238,7 +236,7 @@ TEST_F(Sections, ColumnsNeverAddUpToMoreThanTheTextWidth)
                                         paragraphs({b}, 80, 280, 280, 597, false) + "\\par\n\\sect\\sectd\\sbknone");
 }
 
-TEST_F(Sections, ThreeByThreeGridIsATable)
+TEST_F(Sections, ThreeByThreeGridIsATableAndAShortLastRowIsFilledWithEmptyCells)
 {
     conv.tables_mode = true;
     auto cols = grid(3);
@@ -260,13 +258,8 @@ TEST_F(Sections, ThreeByThreeGridIsATable)
     EXPECT_EQ(out, expected + "\\row\\pard\n");
     EXPECT_TRUE(pb.page.paragraphClosed);
     EXPECT_TRUE(bracesOk(out));
-}
-
-TEST_F(Sections, ShortLastRowIsFilledWithEmptyCells)
-{
-    conv.tables_mode = true;
     auto short4 = region(0, grid(4, 2)); // the last row lacks its third cell
-    std::string out = section(short4.get(), 90);
+    out = section(short4.get(), 90);
     const std::string tail = "\r\n\r\n\\cell\n\\cell\n\\row\\pard\n"; // filled with empty cells
     EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
     EXPECT_EQ(count_of(out, "\\cell\n"), 12u);

@@ -2,7 +2,6 @@
 #include "rtf_test_util.h"
 #include "tk_except.h"
 
-using namespace rtft;
 using vlx::TextWord;
 
 namespace {

@@ -1,9 +1,6 @@
 // Block line building: duplicates, lines joined or not, spaces and merges, text, columns.
 #include "text_test_util.h"
 
-using namespace vlx;
-using namespace vlx_test;
-
 namespace {
 
 class BlockLines : public TextFixture {

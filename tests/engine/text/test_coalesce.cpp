@@ -6,9 +6,6 @@
 #include <map>
 #include <set>
 
-using namespace vlx;
-using namespace vlx_test;
-
 namespace {
 
 class Coalesce : public TextFixture {
@@ -220,22 +217,21 @@ TEST_F(Coalesce, TablesModeGroupsWordsStartingTogether)
     // Words of 5-point characters at x, top to bottom; expected columnGroup per word.
     const struct {
         const char* name;
-        bool tables;
         std::vector<std::tuple<double, double, std::string, int>> words;
     } cases[] = {
-        {"four start together", true, {{100, 100, "a", 1}, {100, 112, "bb", 1}, {100, 124, "ccc", 1}, {100, 136, "dddd", 1}}},
-        {"three are not enough", true, {{100, 100, "a", 0}, {100, 112, "bb", 0}, {100, 124, "ccc", 0}, {300, 100, "zz", 0}}},
-        {"a gap of 4 sizes restarts", true,
+        {"four start together", {{100, 100, "a", 1}, {100, 112, "bb", 1}, {100, 124, "ccc", 1}, {100, 136, "dddd", 1}}},
+        {"three are not enough", {{100, 100, "a", 0}, {100, 112, "bb", 0}, {100, 124, "ccc", 0}, {300, 100, "zz", 0}}},
+        {"a gap of 4 sizes restarts",
          {{100, 100, "a", 0}, {100, 112, "bb", 0}, {100, 200, "ccc", 1}, {100, 212, "dddd", 1}, {100, 224, "eeeee", 1},
           {100, 236, "ffffff", 1}}},
-        {"numbered across columns", true,
+        {"numbered across columns",
          {{100, 100, "a", 1}, {100, 112, "aa", 1}, {100, 124, "aaa", 1}, {100, 136, "aaaa", 1}, {300, 100, "b", 2},
           {300, 112, "bb", 2}, {300, 124, "bbb", 2}, {300, 136, "bbbb", 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         page.clear();
-        pdf_uline_processor proc(c.tables);
+        pdf_uline_processor proc(true);
         for (const auto& w : c.words)
             page.addWord(hword(std::get<0>(w), std::get<1>(w), std::get<2>(w)));
         coalesce();

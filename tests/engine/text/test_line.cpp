@@ -1,9 +1,6 @@
 // Lines: adding words, super- and subscript shifts, average size.
 #include "text_test_util.h"
 
-using namespace vlx;
-using namespace vlx_test;
-
 namespace {
 
 // A word with an explicit box.

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-using namespace vlx;
-using namespace vlx_test;
-
 namespace {
 
 class PageCollect : public TextFixture {

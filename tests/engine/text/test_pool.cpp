@@ -7,9 +7,6 @@
 #include <limits>
 #include <random>
 
-using namespace vlx;
-using namespace vlx_test;
-
 namespace {
 
 std::vector<TextWord*> bucket(const TextPool& p, int idx)

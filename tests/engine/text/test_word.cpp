@@ -3,9 +3,6 @@
 
 #include <pdf_ulin.h>
 
-using namespace vlx;
-using namespace vlx_test;
-
 namespace {
 
 class Word : public TextFixture {

@@ -157,3 +157,6 @@ protected:
 };
 
 } // namespace vlx_test
+
+using namespace vlx;
+using namespace vlx_test;

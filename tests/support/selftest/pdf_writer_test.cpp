@@ -24,19 +24,7 @@ class SupportPdfWriter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { globalParams = std::make_unique<GlobalParams>(); }
     static void TearDownTestSuite() { globalParams.reset(); }
-
-    static std::unique_ptr<PDFDoc> open(const std::string& path, const std::string& pw = "")
-    {
-        return std::make_unique<PDFDoc>(std::make_unique<GooString>(path), GooString(pw),
-                                        GooString(pw));
-    }
 };
-
-// qpdf --check output; *status -1 when it could not run
-std::string qpdf_check(const std::string& path, int* status)
-{
-    return command_output("qpdf --check '" + path + "' 2>&1", status);
-}
 
 PdfWriter& sample(PdfWriter& w)
 {
@@ -56,54 +44,39 @@ PdfWriter& sample(PdfWriter& w)
 
 }  // namespace
 
-TEST_F(SupportPdfWriter, QpdfFindsNoErrors)
+// qpdf finds nothing to fault, poppler needs no repair, and the pages, boxes and links are those asked for.
+TEST_F(SupportPdfWriter, QpdfAndPopplerReadThePagesBoxesAndLinks)
 {
     PdfWriter w;
     TempFile f(write_temp_pdf(sample(w)));
     int status = 0;
-    std::string out = qpdf_check(f.path, &status);
+    std::string out = command_output("qpdf --check '" + f.path + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
     EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
-}
-
-TEST_F(SupportPdfWriter, PagesBoxesAndRotation)
-{
-    PdfWriter w;
-    TempFile f(write_temp_pdf(sample(w)));
     bool rebuilt = false;
     auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(f.path), std::nullopt,
                                         std::nullopt, nullptr, [&] { rebuilt = true; });
     ASSERT_TRUE(doc->isOk());
-    ASSERT_EQ(doc->getNumPages(), 2);
-    EXPECT_DOUBLE_EQ(doc->getPageMediaWidth(1), 612);
-    EXPECT_DOUBLE_EQ(doc->getPageMediaHeight(1), 792);
-    EXPECT_EQ(doc->getPageRotate(1), 0);
-    EXPECT_DOUBLE_EQ(doc->getPageMediaWidth(2), 200);
-    EXPECT_DOUBLE_EQ(doc->getPageMediaHeight(2), 300);
-    EXPECT_EQ(doc->getPageRotate(2), 90);
     EXPECT_FALSE(rebuilt) << "the xref table had to be reconstructed";
-}
-
-TEST_F(SupportPdfWriter, LinksCarryTheirUri)
-{
-    PdfWriter w;
-    TempFile f(write_temp_pdf(sample(w)));
-    auto doc = open(f.path);
-    ASSERT_TRUE(doc->isOk());
+    ASSERT_EQ(doc->getNumPages(), 2);
+    const double boxes[2][3] = {{612, 792, 0}, {200, 300, 90}};
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_DOUBLE_EQ(doc->getPageMediaWidth(page), boxes[page - 1][0]);
+        EXPECT_DOUBLE_EQ(doc->getPageMediaHeight(page), boxes[page - 1][1]);
+        EXPECT_EQ(doc->getPageRotate(page), boxes[page - 1][2]);
+    }
     std::unique_ptr<Links> links = doc->getPage(1)->getLinks();
     const std::vector<AnnotLink*>& list = links->getLinks();
     ASSERT_EQ(list.size(), 2u);
-    AnnotLink* l1 = list[0];
-    ASSERT_NE(l1->getAction(), nullptr);
-    ASSERT_EQ(l1->getAction()->getKind(), actionURI);
-    EXPECT_EQ(static_cast<LinkURI*>(l1->getAction())->getURI(), "http://example.com/a(b)");
+    ASSERT_NE(list[0]->getAction(), nullptr);
+    ASSERT_EQ(list[0]->getAction()->getKind(), actionURI);
+    EXPECT_EQ(static_cast<LinkURI*>(list[0]->getAction())->getURI(), "http://example.com/a(b)");
     double x1, y1, x2, y2;
-    l1->getRect(&x1, &y1, &x2, &y2);
+    list[0]->getRect(&x1, &y1, &x2, &y2);
     EXPECT_DOUBLE_EQ(x1, 72);
     EXPECT_DOUBLE_EQ(y2, 715);
-    AnnotLink* l2 = list[1];
-    EXPECT_EQ(l2->getAction(), nullptr);
+    EXPECT_EQ(list[1]->getAction(), nullptr);
     EXPECT_TRUE(doc->getPage(2)->getLinks()->getLinks().empty());
 }
 
@@ -147,23 +120,6 @@ TEST_F(SupportPdfWriter, ImageSizeMismatchIsRefused)
                  std::invalid_argument);
 }
 
-TEST_F(SupportPdfWriter, EncryptedCopiesOpenOnlyWithTheirPassword)
-{
-    PdfWriter w;
-    TempFile plain(write_temp_pdf(sample(w)));
-    for (Crypt kind : {Crypt::rc4_40, Crypt::aes_128, Crypt::aes_256}) {
-        TempFile enc(temp_path());
-        std::string log;
-        ASSERT_TRUE(qpdf_encrypt(plain.path, enc.path, kind, "user", "owner", &log)) << log;
-        EXPECT_TRUE(open(enc.path, "user")->isOk());
-        EXPECT_TRUE(open(enc.path, "owner")->isOk());
-        EXPECT_FALSE(open(enc.path, "wrong")->isOk());
-
-        ASSERT_TRUE(qpdf_encrypt(plain.path, enc.path, kind, "", "", &log)) << log;
-        EXPECT_TRUE(open(enc.path, "")->isOk());
-    }
-}
-
 TEST_F(SupportPdfWriter, QpdfFailureIsReported)
 {
     TempFile out(temp_path());
@@ -172,41 +128,35 @@ TEST_F(SupportPdfWriter, QpdfFailureIsReported)
     EXPECT_FALSE(log.empty());
 }
 
-TEST(SupportTempPath, IsUniqueCreatedAndRemovedByItsGuard)
+TEST(SupportTempPath, FilesAndFoldersAreNewWhereTmpdirSaysAndGoWithTheirGuards)
 {
-    std::string path;
-    {
-        TempFile a(temp_path(".x"));
-        TempFile b(write_temp_file("abc", ".x"));
-        EXPECT_NE(a.path, b.path);
-        EXPECT_EQ(a.path.substr(a.path.size() - 2), ".x");
-        FILE* f = std::fopen(a.path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-        path = b.path;
-    }
-    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
-}
-
-TEST(SupportTempPath, FilesFoldersAndMountsGoWhereTmpdirSays)
-{
+    TempDir outer("outer");
+    EnvVar tmp("TMPDIR", outer.path.c_str());
     {
         EnvVar unset("TMPDIR", nullptr);
         EXPECT_EQ(temp_root(), "/tmp");
         EnvVar empty("TMPDIR", "");
         EXPECT_EQ(temp_root(), "/tmp");
     }
-    TempDir outer("outer");
-    EnvVar tmp("TMPDIR", outer.path.c_str());
-    TempFile file(temp_path(".x"));
-    TempDir folder("inner");
-    TmpfsMount fs("fs", 1 << 20);
-    for (const std::string& p : {file.path, folder.path})
-        EXPECT_EQ(p.rfind(outer.path + "/", 0), 0u) << p;
-    if (geteuid() == 0)
-        EXPECT_EQ(fs.path.rfind(outer.path + "/", 0), 0u) << fs.path << fs.why_not;
-    else
-        EXPECT_EQ(fs.why_not, "mounting a tmpfs needs root");
+    EXPECT_EQ(temp_root(), outer.path) << "given back";
+    std::string written;
+    {
+        TempFile file(temp_path(".x")), bytes(write_temp_file("abc", ".x"));
+        TempDir folder("inner");
+        TmpfsMount fs("fs", 1 << 20);
+        EXPECT_NE(file.path, bytes.path);
+        EXPECT_EQ(file.path.substr(file.path.size() - 2), ".x");
+        EXPECT_EQ(mode_of(file.path), 0600u) << "created";
+        EXPECT_EQ(slurp(bytes.path), "abc");
+        for (const std::string& p : {file.path, bytes.path, folder.path})
+            EXPECT_EQ(p.rfind(outer.path + "/", 0), 0u) << p;
+        if (geteuid() == 0)
+            EXPECT_EQ(fs.path.rfind(outer.path + "/", 0), 0u) << fs.path << fs.why_not;
+        else
+            EXPECT_EQ(fs.why_not, "mounting a tmpfs needs root");
+        written = bytes.path;
+    }
+    EXPECT_EQ(mode_of(written), 0xFFFFFFFFu) << "not removed";
 }
 
 TEST(SupportCommandOutput, ErrorOutputIsKeptApartWhenAskedForAndInputIsEmpty)
@@ -224,4 +174,5 @@ TEST(SupportCommandOutput, ErrorOutputIsKeptApartWhenAskedForAndInputIsEmpty)
     const std::string big = "yes 0123456789 | head -c 200000";
     EXPECT_EQ(command_output("(" + big + ") >&2; echo done; (" + big + ") >&2", nullptr, &err), "done\n");
     EXPECT_EQ(err.size(), 400000u);
+    EXPECT_EQ(run_program({"printf", "%s", "it's"}).out, "it's"); // a quote in a word of run_program's
 }

@@ -2,35 +2,20 @@
 
 #include <gtest/gtest.h>
 
-using vlxtest::rtf_braces_ok;
-
-TEST(SupportRtfBraces, BalancedDocuments)
+TEST(SupportRtfBraces, BalancedDocumentsEscapesAndFaults)
 {
-    EXPECT_TRUE(rtf_braces_ok("{\\rtf1}"));
-    EXPECT_TRUE(rtf_braces_ok("{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\b x}\\par}\r\n"));
-    EXPECT_TRUE(rtf_braces_ok("{\\rtf1 \\{ \\} \\\\}"));
-    // hex escapes of brace bytes are text, not groups
-    EXPECT_TRUE(rtf_braces_ok("{\\rtf1 \\'7b\\'7d}"));
-}
-
-TEST(SupportRtfBraces, EscapesDoNotCount)
-{
-    // an escaped brace cannot close the document
-    EXPECT_FALSE(rtf_braces_ok("{\\rtf1 \\}"));
-    // \\ is one escape, so the brace after it counts
-    EXPECT_TRUE(rtf_braces_ok("{a\\\\}"));
-    EXPECT_FALSE(rtf_braces_ok("{a\\\\\\}"));
-}
-
-TEST(SupportRtfBraces, Faults)
-{
-    std::string why;
-    EXPECT_FALSE(rtf_braces_ok("", &why));
-    EXPECT_FALSE(rtf_braces_ok("\\rtf1{}", &why));
-    EXPECT_FALSE(rtf_braces_ok("{\\rtf1 {x}", &why));
-    EXPECT_NE(why.find("unclosed"), std::string::npos);
-    // the document group closed early, then more text
-    EXPECT_FALSE(rtf_braces_ok("{\\rtf1 x}}", &why));
-    EXPECT_FALSE(rtf_braces_ok("{\\rtf1 x}{y}", &why));
-    EXPECT_NE(why.find("byte 9"), std::string::npos) << why;
+    // The text, and "" when it is balanced, else a word of why not.
+    const std::pair<const char*, const char*> rows[] = {
+        {"{\\rtf1}", ""}, {"{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\b x}\\par}\r\n", ""}, {"{\\rtf1 \\{ \\} \\\\}", ""},
+        {"{\\rtf1 \\'7b\\'7d}", ""}, // hex escapes of brace bytes are text, not groups
+        {"{\\rtf1 \\}", "unclosed"}, // an escaped brace cannot close the document
+        {"{a\\\\}", ""}, {"{a\\\\\\}", "unclosed"}, // \\ is one escape, so the brace after it counts
+        {"", "start"}, {"\\rtf1{}", "start"}, {"{\\rtf1 {x}", "unclosed"},
+        {"{\\rtf1 x}}", "after"}, {"{\\rtf1 x}{y}", "byte 9"}, // the document closed early, then more text
+    };
+    for (auto [rtf, word] : rows) {
+        std::string why = "not cleared";
+        EXPECT_EQ(vlxtest::rtf_braces_ok(rtf, &why), !*word) << rtf;
+        EXPECT_TRUE(*word ? why.find(word) != std::string::npos : why.empty()) << rtf << ": " << why;
+    }
 }

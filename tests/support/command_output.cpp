@@ -168,7 +168,10 @@ proc_result run_program_failing_call(long nr, int err, const std::vector<std::st
     TempDir io("vlxio");
     const std::string cmd = shell_command(argv, cwd, env, io) + " >'" + io / "out" + "'";
     const int st = in_child([&] {
-        if (filter_call(nr, SECCOMP_RET_ERRNO | (unsigned(err) & SECCOMP_RET_DATA)))
+        // A filter that did not take would leave the run on its ordinary path, unnoticed: the call
+        // is made once here, on no file, and must fail as asked.
+        if (filter_call(nr, SECCOMP_RET_ERRNO | (unsigned(err) & SECCOMP_RET_DATA)) &&
+            syscall(nr, -1, 0, 0, 0) == -1 && errno == err)
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     });

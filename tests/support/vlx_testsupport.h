@@ -174,7 +174,8 @@ struct proc_result {
 proc_result run_program(const std::vector<std::string>& argv, const std::string& cwd = "",
                         const std::map<std::string, std::string>& env = {});
 // As run_program, with the system call nr failing with err (a seccomp filter, taken on across exec)
-// in the programs it runs, as on a file system or kernel without that call.
+// in the programs it runs, as on a file system or kernel without that call; status 127 when the
+// filter does not take. nr is called once with -1 arguments to check it (fallocate: on no file).
 proc_result run_program_failing_call(long nr, int err, const std::vector<std::string>& argv,
                                      const std::string& cwd = "", const std::map<std::string, std::string>& env = {});
 // From now on the system call nr raises SIGSYS in this process, a fault its handlers take where it

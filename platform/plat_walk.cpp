@@ -55,6 +55,19 @@ int open_path(int at, const char* name, int flags)
     return ::openat(at, name, O_PATH | O_CLOEXEC | flags);
 }
 
+// The folder name in at, with its status; -1 with errno set when it cannot be had.
+int open_folder(int at, const char* name, struct stat& st)
+{
+    const int fd = open_path(at, name, O_DIRECTORY);
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 walked_dest::~walked_dest()
@@ -83,14 +96,10 @@ int walked_dest::walk(const std::string& path)
     push_components(path, todo);
     bool absolute = path[0] == '/';
     std::vector<std::string> where; // the folder's components, no link among them
-    int cur = open_path(AT_FDCWD, absolute ? "/" : ".", O_DIRECTORY);
     struct stat cur_st;
-    if (cur < 0 || ::fstat(cur, &cur_st) != 0) {
-        int e = errno;
-        if (cur >= 0)
-            ::close(cur);
-        return e;
-    }
+    int cur = open_folder(AT_FDCWD, absolute ? "/" : ".", cur_st);
+    if (cur < 0)
+        return errno;
     int links = 0, e = EISDIR; // a name that ends at a folder
     while (!todo.empty()) {
         const std::string part = todo.front();
@@ -100,11 +109,9 @@ int walked_dest::walk(const std::string& path)
             continue;
         if (part == "." || part == "..") {
             if (part == "..") {
-                int up = open_path(cur, "..", O_DIRECTORY);
-                if (up < 0 || ::fstat(up, &cur_st) != 0) {
+                const int up = open_folder(cur, "..", cur_st);
+                if (up < 0) {
                     e = errno;
-                    if (up >= 0)
-                        ::close(up);
                     break;
                 }
                 ::close(cur);
@@ -150,11 +157,9 @@ int walked_dest::walk(const std::string& path)
             const std::string to(text, size_t(n));
             push_components(to, todo);
             if (to[0] == '/') {
-                int root = open_path(AT_FDCWD, "/", O_DIRECTORY);
-                if (root < 0 || ::fstat(root, &cur_st) != 0) {
+                const int root = open_folder(AT_FDCWD, "/", cur_st);
+                if (root < 0) {
                     e = errno;
-                    if (root >= 0)
-                        ::close(root);
                     break;
                 }
                 ::close(cur);

@@ -101,6 +101,17 @@ int walked_dest::walk(const std::string& path)
     if (cur < 0)
         return errno;
     int links = 0, e = EISDIR; // a name that ends at a folder
+    // Moves the walk to the folder name in at; false, with e set, when it cannot be had.
+    auto enter = [&](int at, const char* name) {
+        const int fd = open_folder(at, name, cur_st);
+        if (fd < 0) {
+            e = errno;
+            return false;
+        }
+        ::close(cur);
+        cur = fd;
+        return true;
+    };
     while (!todo.empty()) {
         const std::string part = todo.front();
         todo.pop_front();
@@ -109,13 +120,8 @@ int walked_dest::walk(const std::string& path)
             continue;
         if (part == "." || part == "..") {
             if (part == "..") {
-                const int up = open_folder(cur, "..", cur_st);
-                if (up < 0) {
-                    e = errno;
+                if (!enter(cur, ".."))
                     break;
-                }
-                ::close(cur);
-                cur = up;
                 if (!where.empty() && where.back() != "..")
                     where.pop_back();
                 else if (!absolute)
@@ -157,13 +163,8 @@ int walked_dest::walk(const std::string& path)
             const std::string to(text, size_t(n));
             push_components(to, todo);
             if (to[0] == '/') {
-                const int root = open_folder(AT_FDCWD, "/", cur_st);
-                if (root < 0) {
-                    e = errno;
+                if (!enter(AT_FDCWD, "/"))
                     break;
-                }
-                ::close(cur);
-                cur = root;
                 where.clear();
                 absolute = true;
             }

@@ -119,12 +119,13 @@ void progress_page::on_timer(int timer_id)
     }
     vellix_convertor& job = vellix_convertor::instance();
     bar->setValue(static_cast<int>(job.get_progress()));
+    if (job.waiting_for_lock) {
+        status->setText(QString::fromUtf8(VLX_WAITING_FOR_LOCK));
+        return;
+    }
     char text[256] = {};
-    if (job.waiting_for_lock)
-        std::snprintf(text, sizeof text, "%s", VLX_WAITING_FOR_LOCK);
-    else
-        std::snprintf(text, sizeof text, "Processing page %ld of %ld", static_cast<long>(job.current_page.load()),
-                      static_cast<long>(job.page_count.load()));
+    std::snprintf(text, sizeof text, "Processing page %ld of %ld", static_cast<long>(job.current_page.load()),
+                  static_cast<long>(job.page_count.load()));
     status->setText(QString::fromUtf8(text));
 }
 
